@@ -4,22 +4,16 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(MOVIE_INSTALL_TARGETS Movie Framework Platform ${MOVIE_EXTRA_INSTALL_TARGETS})
+# Each library's CMakeLists adds its targets and public headers with
+# movie_install_library() (cmake/MovieLibrary.cmake).
+get_property(MOVIE_INSTALL_TARGETS GLOBAL PROPERTY MOVIE_INSTALL_TARGETS)
+get_property(MOVIE_PUBLIC_HEADERS GLOBAL PROPERTY MOVIE_PUBLIC_HEADERS)
 install(TARGETS ${MOVIE_INSTALL_TARGETS}
     EXPORT MovieModuleTargets
     RUNTIME DESTINATION bin
     LIBRARY DESTINATION lib
     ARCHIVE DESTINATION lib)
 
-set(MOVIE_PUBLIC_HEADERS
-    ${PROJECT_SOURCE_DIR}/Platform/Platform.h
-    ${PROJECT_SOURCE_DIR}/Module/Include/ModuleExports.h
-    ${PROJECT_SOURCE_DIR}/Module/Include/DXUtil.h
-    ${PROJECT_SOURCE_DIR}/Module/Movie/MovieView.h
-    ${MOVIE_EXTRA_PUBLIC_HEADERS})
-if(NOT WIN32)
-    list(APPEND MOVIE_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/Platform/Native/NativePlatform.h)
-endif()
 install(FILES ${MOVIE_PUBLIC_HEADERS} DESTINATION include)
 
 if(WIN32)
