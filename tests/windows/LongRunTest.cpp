@@ -1,0 +1,218 @@
+// Hours of a game host in a few minutes: movie after movie through the module
+// loaded as a host loads it, then unloaded. What the process holds afterwards
+// must be what it held after the first movie.
+#include <windows.h>
+#include <dshow.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "MovieView.h"
+#include "TestWindow.h"
+
+namespace {
+
+struct Footprint {
+    int threads = 0;
+    DWORD handles = 0;
+    SIZE_T privateBytes = 0;
+};
+
+// The platform's handle count and private memory figures are not there under
+// Wine, so both are counted here: every handle value that the process can ask
+// about, and every committed private page.
+DWORD CountHandles()
+{
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
+}
+
+SIZE_T CountPrivateBytes()
+{
+    SIZE_T bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr;
+         VirtualQuery(address, &region, sizeof region) == sizeof region;
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+        if (static_cast<const char*>(region.BaseAddress) + region.RegionSize < address) break;
+    }
+    return bytes;
+}
+
+Footprint Measure()
+{
+    Footprint f;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++f.threads;
+    CloseHandle(snapshot);
+    f.handles = CountHandles();
+    f.privateBytes = CountPrivateBytes();
+    return f;
+}
+
+void Print(const char* when, const Footprint& f)
+{
+    std::printf("%-28s threads %3d  handles %5lu  private %8.1f KiB\n", when, f.threads,
+                static_cast<unsigned long>(f.handles), f.privateBytes / 1024.0);
+}
+
+// Every call must come back; one that takes longer than this is a hang.
+constexpr DWORD kCallLimitMs = 10000;
+
+template <class Call>
+void Answers(const char* what, int cycle, Call call)
+{
+    const DWORD start = GetTickCount();
+    call();
+    const DWORD took = GetTickCount() - start;
+    ASSERT_LT(took, kCallLimitMs) << what << " in cycle " << cycle << " took " << took << " ms";
+}
+
+// One movie through the same platform calls the module makes, made directly.
+void DirectCycle(HWND hwnd, const std::string& movie)
+{
+    IGraphBuilder* graph = nullptr;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, reinterpret_cast<void**>(&graph));
+    ASSERT_NE(graph, nullptr);
+    IBaseFilter* renderer = nullptr;
+    CoCreateInstance(CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC, IID_IBaseFilter, reinterpret_cast<void**>(&renderer));
+    ASSERT_NE(renderer, nullptr);
+    graph->AddFilter(renderer, L"Video Mixing Renderer");
+    IVMRFilterConfig* config = nullptr;
+    renderer->QueryInterface(IID_IVMRFilterConfig, reinterpret_cast<void**>(&config));
+    config->SetRenderingMode(VMRMode_Windowless);
+    config->Release();
+    IVMRWindowlessControl* windowless = nullptr;
+    renderer->QueryInterface(IID_IVMRWindowlessControl, reinterpret_cast<void**>(&windowless));
+    windowless->SetVideoClippingWindow(hwnd);
+    windowless->SetBorderColor(0);
+    renderer->Release();
+    WCHAR path[256] = {};
+    MultiByteToWideChar(CP_ACP, 0, movie.c_str(), -1, path, 255);
+    graph->RenderFile(path, nullptr);
+    IMediaControl* control = nullptr;
+    IMediaPosition* position = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    graph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position));
+    RECT rect;
+    SetRect(&rect, 0, 0, 800, 600);
+    windowless->SetVideoPosition(nullptr, &rect);
+    control->Run();
+    for (int frame = 0; frame < 3; ++frame) {
+        movietest::PumpThread(15);
+        REFTIME now = 0, length = 0;
+        position->get_CurrentPosition(&now);
+        position->get_Duration(&length);
+    }
+    windowless->Release();
+    position->Release();
+    control->Release();
+    graph->Release();
+}
+
+Footprint Growth(const Footprint& from, const Footprint& to)
+{
+    Footprint g;
+    g.threads = to.threads - from.threads;
+    g.handles = to.handles > from.handles ? to.handles - from.handles : 0;
+    g.privateBytes = to.privateBytes > from.privateBytes ? to.privateBytes - from.privateBytes : 0;
+    return g;
+}
+
+TEST(LongRunTest, TwoHundredMoviesLeaveNothingBehind)
+{
+    // Two H.264 movies: Wine 8.0 keeps one thread for good of every graph that
+    // has rendered an uncompressed AVI, made by the module or not, so those
+    // would measure the platform rather than the module.
+    const std::string movies[2] = {movietest::MediaPath("quarters.mp4"), movietest::MediaPath("sample.mp4")};
+    HMODULE module = LoadLibraryA("Movie.dll");
+    ASSERT_NE(module, nullptr);
+    auto getView = reinterpret_cast<cMovieView* (*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, "_Z13GetcMovieViewv")));
+    ASSERT_NE(getView, nullptr);
+    cMovieView* view = getView();
+
+    Footprint afterFirst;
+    {
+        movietest::TestWindow window;
+        window.SetView(view);
+        view->Create(window.Handle());
+
+        const int cycles = 200;
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            Answers("SetMovie", cycle, [&] { view->SetMovie(movies[cycle % 2].c_str(), "cycle"); });
+            Answers("Play", cycle, [&] { view->Play(false, false); });
+            bool played = false;
+            for (int frame = 0; frame < 3; ++frame) {
+                window.Pump(15);
+                Answers("Draw", cycle, [&] { view->Draw(); });
+                Answers("IsPlaying", cycle, [&] { played = view->IsPlaying() || played; });
+            }
+            EXPECT_TRUE(played) << "cycle " << cycle;
+            // Half the cycles end with Stop, the others leave the movie to the
+            // next SetMovie, as a host that goes from movie to movie does.
+            if (cycle % 4 < 2 || cycle == cycles - 1) Answers("Stop", cycle, [&] { view->Stop(); });
+            if (cycle == 0) {
+                movietest::PumpThread(300);
+                afterFirst = Measure();
+                Print("after the first movie", afterFirst);
+            }
+            if (HasFatalFailure()) return;
+        }
+        movietest::PumpThread(300);
+        Print("after 200 movies", Measure());
+    }
+    ASSERT_TRUE(FreeLibrary(module));
+    movietest::PumpThread(500);
+    const Footprint atEnd = Measure();
+    Print("after FreeLibrary", atEnd);
+    const Footprint moduleGrowth = Growth(afterFirst, atEnd);
+
+    // Wine 8.0 itself keeps some handles of every graph for good (34 for a
+    // graph like this one, seen with direct calls as well). So the same calls
+    // are made directly, here, and the module may grow by what 199 direct
+    // movies grow by, and no more: a reference it failed to give back would
+    // keep a whole graph per movie, with its threads and far more memory.
+    CoInitialize(nullptr);
+    Footprint directGrowth;
+    {
+        movietest::TestWindow window;
+        const int cycles = 40;
+        DirectCycle(window.Handle(), movies[0]);
+        movietest::PumpThread(300);
+        const Footprint directStart = Measure();
+        for (int cycle = 1; cycle < cycles; ++cycle) {
+            DirectCycle(window.Handle(), movies[cycle % 2]);
+            if (HasFatalFailure()) return;
+        }
+        movietest::PumpThread(500);
+        const Footprint directEnd = Measure();
+        Print("after 40 direct movies", directEnd);
+        directGrowth = Growth(directStart, directEnd);
+    }
+    CoUninitialize();
+
+    const double scale = 199.0 / 39.0;
+    std::printf("growth over 199 movies: module %d threads, %lu handles, %.1f KiB; direct (scaled) %.1f threads, "
+                "%.1f handles, %.1f KiB\n",
+                moduleGrowth.threads, static_cast<unsigned long>(moduleGrowth.handles),
+                moduleGrowth.privateBytes / 1024.0, directGrowth.threads * scale, directGrowth.handles * scale,
+                directGrowth.privateBytes * scale / 1024.0);
+    // slack: two threads, a handle per 4 movies and 4 MiB of heap that the
+    // platform's allocators take and give back as they please
+    EXPECT_LE(moduleGrowth.threads, directGrowth.threads * scale + 2);
+    EXPECT_LE(moduleGrowth.handles, directGrowth.handles * scale + 50);
+    EXPECT_LE(moduleGrowth.privateBytes, directGrowth.privateBytes * scale + 4.0 * 1024 * 1024);
+}
+
+}  // namespace
