@@ -82,6 +82,9 @@ std::vector<Case> Cases()
         {"a zero byte is part of a name", std::string("a\0b 1 2", 7), {{std::string("a\0b", 3), 1, 2}}, Stop::EndOfFile, 0, 7},
         {"a name has no length limit", std::string(100000, 'n') + " 1 2", {{std::string(100000, 'n'), 1, 2}},
          Stop::EndOfFile, 0, 100004},
+        // Only a file read in text mode on Windows ends there.
+        {"a Ctrl-Z byte is a byte like any other", "sky 1 1 \x1A" "sea 2 2", {{"sky", 1, 1}, {"\x1A" "sea", 2, 2}},
+         Stop::EndOfFile, 0, 16},
         {"the same name twice is two entries", "sky 1 2 sky 1 2", {{"sky", 1, 2}, {"sky", 1, 2}}, Stop::EndOfFile, 0, 15},
     };
     // Whatever white space follows the last entry.
