@@ -137,6 +137,23 @@ TEST_F(PerMovieFileTest, BytesReachTheLibraryAsTheyStand)
     set.Destroy();
 }
 
+TEST_F(PerMovieFileTest, AListLongerThanTheStreamsBufferIsReadToItsEnd)
+{
+    // Several refills of the buffer, with line ends translated on the way.
+    std::string content;
+    for (int i = 0; i < 3000; ++i) content += "background" + std::to_string(i) + " 1 " + std::to_string(i + 1) + "\r\n";
+    ASSERT_GT(content.size(), 3 * 8192u);
+    WriteList(".", content);
+    OpenSet set;
+    set.Create();
+    const std::vector<std::string> loaded = set.Loaded();
+    ASSERT_EQ(loaded.size(), 3000u);
+    EXPECT_EQ(loaded[0], "background0 1 1 1");
+    EXPECT_EQ(loaded[1234], "background1234 1 1235 1");
+    EXPECT_EQ(loaded[2999], "background2999 1 3000 1");
+    set.Destroy();
+}
+
 TEST_F(PerMovieFileTest, TextModeEndsTheFileAtControlZ)
 {
     // The C runtime reads a text-mode file only up to a Ctrl-Z byte, so here,
