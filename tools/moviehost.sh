@@ -5,6 +5,7 @@
 #
 #   tools/moviehost.sh [FILE] [--screenshot FILE.bmp]
 #   tools/moviehost.sh check FILE... [--screenshot DIR]
+#   tools/moviehost.sh list [FILE]
 #   tools/moviehost.sh --help
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,7 +38,7 @@ while [ $i -lt $n ]; do
     case "$arg" in
         --screenshot) set -- "$@" "$arg"; expect_path=1 ;;
         --timeout) set -- "$@" "$arg"; expect_path=2 ;;
-        -*|check|play) set -- "$@" "$arg" ;;
+        -*|check|play|list) set -- "$@" "$arg" ;;
         *) if [ $expect_path = 2 ]; then set -- "$@" "$arg"; expect_path=0;
            else set -- "$@" "$(windows_path "$arg")"; fi ;;
     esac

@@ -3,6 +3,7 @@
 //
 //   moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]
 //   moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]
+//   moviehost list [FILE]
 #include <windows.h>
 #include <io.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundList.h"
+#include "ListCommand.h"
 #include "MovieProbe.h"
 #include "MovieView.h"
 #include "Screenshot.h"
@@ -26,13 +29,21 @@ const RECT kVideoRect = {0, 0, 800, 600};
 const char kUsage[] =
     "usage: moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]\n"
     "       moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]\n"
+    "       moviehost list [FILE]\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
     "Create, SetMovie, Play, Draw on each paint request, IsPlaying polled, Stop) in a\n"
     "1024x768 window, and reports whether the platform rendered each file, its\n"
     "length, when its end was reached and whether a picture was drawn inside the\n"
     "800x600 rectangle. Without FILE it plays the sample movie made by the build.\n"
-    "The exit status is 1 when a file would not play, 2 for a usage error.\n";
+    "\n"
+    "list reads a background list file (by default client_config\\permovie.ini of the\n"
+    "current folder) with the module's own reading code and prints the entries a\n"
+    "background set would load, with their line numbers, where and why reading stops,\n"
+    "and what is probably a mistake.\n"
+    "\n"
+    "The exit status is 1 when a file would not play or entries would be ignored,\n"
+    "2 for a usage error.\n";
 
 // The movie view's position interface, read without a reference of our own:
 // a derived class may name the protected member, and the pointer to it then
@@ -310,6 +321,14 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
+        if (argc > 3) {
+            std::fprintf(stderr, "moviehost: list takes one file at most\n\n%s", kUsage);
+            return 2;
+        }
+        return moviehost::ListBackgrounds(argc == 3 ? argv[2] : BackgroundListPath());
+    }
+
     Options options;
     std::string error;
     if (!ParseArguments(argc, argv, options, error)) {
