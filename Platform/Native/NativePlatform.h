@@ -217,6 +217,7 @@ enum D3DFORMAT {
     D3DFMT_R5G6B5 = 23,
     D3DFMT_D16 = 80,
     D3DFMT_D24S8 = 75,
+    D3DFMT_D24X8 = 77,
 };
 
 enum D3DDEVTYPE {
@@ -233,6 +234,23 @@ struct D3DCAPS9 {
     DWORD DevCaps;
     DWORD MaxTextureWidth;
     DWORD MaxTextureHeight;
+};
+
+enum D3DSWAPEFFECT {
+    D3DSWAPEFFECT_DISCARD = 1,
+};
+
+// What the framework fills in for a device it would create.
+struct D3DPRESENT_PARAMETERS {
+    UINT BackBufferWidth;
+    UINT BackBufferHeight;
+    D3DFORMAT BackBufferFormat;
+    UINT BackBufferCount;
+    D3DSWAPEFFECT SwapEffect;
+    HWND hDeviceWindow;
+    BOOL Windowed;
+    BOOL EnableAutoDepthStencil;
+    D3DFORMAT AutoDepthStencilFormat;
 };
 
 // Win32 error codes as status results -----------------------------------
