@@ -28,3 +28,18 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cm
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/MovieModuleConfig.cmake ${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cmake
     DESTINATION ${MOVIE_CMAKE_DIR})
+
+# What the people who build hosts and movies read, and the sample host.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host-guide.md DESTINATION doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host DESTINATION samples)
+
+# The ZIP package of the install tree for Windows hosts:
+#   cpack --config build/windows/CPackConfig.cmake
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME MovieModule)
+    set(CPACK_PACKAGE_VENDOR "The movie module team")
+    set(CPACK_PACKAGE_FILE_NAME MovieModule-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    include(CPack)
+endif()
