@@ -7,7 +7,8 @@
 // plain member-wise copies of both classes (MOVIE_API members). The attributes
 // sit on the members, not on the classes, because each class belongs to both
 // libraries. Another maker's animation library built against this header can
-// stand in beside Movie.dll as long as it defines the ANIMATION_API members.
+// stand in beside Movie.dll as long as it defines the ANIMATION_API members the
+// module calls: all but the record constructor, which is the library's own.
 #pragma once
 
 #include <string>
