@@ -6,8 +6,9 @@
 // default hooks, the destructor and the copy operations come with this
 // declaration; the movie module carries them, with the class's table of
 // virtual operations, for hosts that link against it (MOVIE_API members).
-// Neither library calls the other's members except the application's
-// destructor, which ends the enumeration through the framework.
+// The module imports from the framework the seven operations its table lists
+// and the enumeration's destructor, which the application's destructor calls;
+// the framework imports nothing from the module.
 //
 // Every data member is a plain value: copying an application duplicates its
 // pointers and handles as they stand, so a copy shares its source's window and
@@ -20,7 +21,8 @@
 // BuildPresentParamsFromSettings. The module must carry the table itself, so
 // this header leaves that choice to the sources that name it in
 // "#pragma implementation": the module's, and the framework's for the copy
-// that its own constructor installs. Everyone else refers to those.
+// that its own constructor installs. Everyone else refers to those, so a
+// host that derives from the class links against both libraries.
 #if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
 #pragma interface
 #endif
@@ -28,9 +30,9 @@
 #include "ModuleExports.h"
 #include "Platform.h"
 
-// The attribute of members defined in this declaration. GCC refuses an import
-// attribute on a member defined in its class, and an inline member needs none:
-// the module's build exports them, everyone else just sees an inline member.
+// The attribute of members defined in this declaration: the module's build
+// exports them. Elsewhere they carry none, since GCC refuses an import
+// attribute on a member defined in its class.
 #if defined(MOVIE_EXPORTS)
 #define MOVIE_INLINE_API MOVIE_API
 #else
