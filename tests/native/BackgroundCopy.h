@@ -8,11 +8,30 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Background.h"
+#include "RecordingAnimation.h"
 
 namespace background_copy {
 
 using Lines = std::vector<std::string>;
+
+// Every copy test starts with a fresh recording animation library and ends
+// with every background it made destroyed.
+class RecordingAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override { recording::ResetAnimation(); }
+    void TearDown() override { EXPECT_EQ(recording::LiveBackgrounds(), 0); }
+
+    // The calls that reached the library since the last Take.
+    static Lines Take()
+    {
+        Lines calls = recording::AnimationCalls();
+        recording::ClearAnimationCalls();
+        return calls;
+    }
+};
 
 struct Scalars {
     int nValue1, nValue2, nValue3;

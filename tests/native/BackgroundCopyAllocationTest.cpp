@@ -18,18 +18,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class BackgroundCopyAllocationTest : public ::testing::Test {
-protected:
-    void SetUp() override { recording::ResetAnimation(); }
-    void TearDown() override { EXPECT_EQ(recording::LiveBackgrounds(), 0); }
-
-    static Lines Take()
-    {
-        Lines calls = recording::AnimationCalls();
-        recording::ClearAnimationCalls();
-        return calls;
-    }
-};
+class BackgroundCopyAllocationTest : public RecordingAnimationTest {};
 
 TEST_F(BackgroundCopyAllocationTest, CopyingAnEmptyListAllocatesNothing)
 {

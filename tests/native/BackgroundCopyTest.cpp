@@ -17,18 +17,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class BackgroundCopyTest : public ::testing::Test {
-protected:
-    void SetUp() override { recording::ResetAnimation(); }
-    void TearDown() override { EXPECT_EQ(recording::LiveBackgrounds(), 0); }
-
-    static Lines Take()
-    {
-        Lines calls = recording::AnimationCalls();
-        recording::ClearAnimationCalls();
-        return calls;
-    }
-};
+class BackgroundCopyTest : public RecordingAnimationTest {};
 
 TEST_F(BackgroundCopyTest, FrameRecordCopiesHoldTextsOfTheirOwn)
 {

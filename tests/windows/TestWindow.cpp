@@ -76,12 +76,7 @@ void TestWindow::Pump(DWORD ms)
             InvalidateRect(hwnd_, nullptr, FALSE);
             lastRepaint = now ? now : 1;
         }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
+        PumpThread(5);
     } while (GetTickCount() - start < ms);
 }
 
