@@ -7,6 +7,9 @@
 // figures are the module's own cost.
 //
 // Usage: SetBench [WORKDIR]   (list files are written below WORKDIR, default .)
+//        SetBench --create N [WORKDIR]
+//            only Create and Destroy over a list of N entries, ten times: the
+//            run to put under a profiler (callgrind, perf, strace -c)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Background.h"
 #include "PerMovie.h"
@@ -126,6 +130,89 @@ void ReadingBench(const std::string& work)
                 perEntry[1] / perEntry[0], perEntry[2] / perEntry[0]);
 }
 
+// What the gap between Create and the bare loop is made of: the bare loop
+// with, one by one, the extra work that Create's reading does per field and per
+// entry, each against the bare loop in the same repetitions.
+struct Extras {
+    bool ws;        // skip white space before every field as a step of its own
+    bool position;  // ask the stream buffer for its position before every field
+    bool keep;      // a background object per entry, kept in a list
+};
+
+long LoopWith(const char* path, const Extras& x, long& checksum)
+{
+    std::ifstream in(path);
+    std::vector<cBackground*> list;
+    std::string name;
+    int a, b;
+    long n = 0;
+    auto field = [&] {
+        if (x.ws) in >> std::ws;
+        if (x.position) checksum += static_cast<long>(in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    };
+    for (;;) {
+        field();
+        if (!(in >> name)) break;
+        field();
+        if (!(in >> a)) break;
+        field();
+        if (!(in >> b)) break;
+        ++n;
+        checksum += a + b + static_cast<long>(name.size());
+        if (x.keep) {
+            cBackground* bg = new cBackground;
+            bg->Create(name.c_str(), a, b, true);
+            list.push_back(bg);
+        }
+    }
+    for (cBackground* bg : list) {
+        bg->Destroy();
+        delete bg;
+    }
+    return n;
+}
+
+void BreakdownBench(const std::string& work)
+{
+    const long n = 100000;
+    std::printf("\n## What Create does beyond the bare loop, %ld entries\n\n", n);
+    std::printf("| bare loop plus | ns/entry | bare loop, ns/entry | ratio (median) | ratio range |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    const std::string dir = work + "/lists/" + std::to_string(n);
+    MakeList(dir, n);
+    const std::string path = dir + "/client_config/permovie.ini";
+    struct Row {
+        const char* what;
+        Extras x;
+    };
+    const Row rows[] = {
+        {"std::ws before each field", {true, false, false}},
+        {"stream position before each field", {false, true, false}},
+        {"a background object per entry, in a list", {false, false, true}},
+        {"std::ws and a background object: all but the position", {true, false, true}},
+        {"all three (what Create does)", {true, true, true}},
+    };
+    long checksum = 0;
+    for (const Row& row : rows) {
+        auto with = [&] {
+            const double t0 = bench::Seconds();
+            LoopWith(path.c_str(), row.x, checksum);
+            return bench::Seconds() - t0;
+        };
+        auto bare = [&] {
+            const double t0 = bench::Seconds();
+            BareLoop(path.c_str(), checksum);
+            return bench::Seconds() - t0;
+        };
+        with();
+        bare();
+        const bench::Pair p = bench::SideBySide(21, with, bare);
+        std::printf("| %s | %.1f | %.1f | %.3f | %.3f - %.3f |\n", row.what, p.module / n * 1e9, p.direct / n * 1e9,
+                    p.ratio, p.ratioLow, p.ratioHigh);
+    }
+    if (checksum == 42) std::printf(" ");
+}
+
 void FrameBench(const std::string& work)
 {
     std::printf("\n## Per frame: cPerMovie::Run + Draw against the same calls on the background\n\n");
@@ -174,18 +261,42 @@ void FrameBench(const std::string& work)
                 p.direct / frames * 1e9, p.ratio, p.ratioLow, p.ratioHigh);
 }
 
+void CreateOnly(const std::string& work, long n)
+{
+    const std::string dir = work + "/lists/" + std::to_string(n);
+    MakeList(dir, n);
+    if (chdir(dir.c_str()) != 0) std::exit(2);
+    cPerMovie* set = Opaque(new cPerMovie);
+    for (int i = 0; i < 10; ++i) {
+        set->Create();
+        set->Destroy();
+    }
+    delete set;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    long createOnly = 0;
+    if (argc > 2 && std::string(argv[1]) == "--create") {
+        createOnly = std::atol(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     std::string work = argc > 1 ? argv[1] : ".";
     if (work[0] != '/') {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd)) return 2;
         work = std::string(cwd) + "/" + work;
     }
+    if (createOnly > 0) {
+        CreateOnly(work, createOnly);
+        return 0;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ReadingBench(work);
+    BreakdownBench(work);
     FrameBench(work);
     return 0;
 }
