@@ -36,12 +36,17 @@ constexpr int kProbeY = 150;
 
 double g_tick = 0;  // seconds per performance counter tick
 
-double Now()
+// Times are kept as counter values and only their differences become seconds:
+// once the renderer has run on a thread, the thread's x87 unit computes with a
+// 24-bit mantissa, and seconds since boot would then be rounded to 1/4096 s.
+long long Now()
 {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) * g_tick;
+    return c.QuadPart;
 }
+
+double Since(long long start) { return static_cast<double>(Now() - start) * g_tick; }
 
 double Median(std::vector<double> v)
 {
@@ -243,20 +248,19 @@ template <class SetMovie, class Play, class IsPlaying>
 Run Measure(HWND hwnd, SetMovie setMovie, Play play, IsPlaying isPlaying)
 {
     Run r;
-    const double start = Now();
+    const long long start = Now();
     setMovie();
-    const double playAt = Now();
+    const long long playAt = Now();
     play();
-    double lastRepaint = -1;
-    while (Now() - start < 15.0) {
-        const double t = Now();
-        if (t - lastRepaint >= 0.040) {
+    long long lastRepaint = 0;
+    while (Since(start) < 15.0) {
+        if (lastRepaint == 0 || Since(lastRepaint) >= 0.040) {
             InvalidateRect(hwnd, nullptr, FALSE);
-            lastRepaint = t;
+            lastRepaint = Now();
         }
         Pump();
-        if (r.firstFrame < 0 && !IsBlack(ScreenPixel(hwnd, kProbeX, kProbeY))) r.firstFrame = Now() - start;
-        if (r.end < 0 && !isPlaying()) r.end = Now() - playAt;
+        if (r.firstFrame < 0 && !IsBlack(ScreenPixel(hwnd, kProbeX, kProbeY))) r.firstFrame = Since(start);
+        if (r.end < 0 && !isPlaying()) r.end = Since(playAt);
         if (r.firstFrame >= 0 && r.end >= 0) break;
         Sleep(1);
     }
@@ -284,6 +288,42 @@ std::string DefaultMovie()
     return dir + "\\bench-media\\quarters.mp4";
 }
 
+// Times `calls` calls of each variant per repetition, repetitions alternating
+// which goes first; prints one row of ns per call and the ratio.
+template <class Module, class Direct>
+void FrameRow(const char* what, Module viaModule, Direct direct)
+{
+    // Draw costs a few hundred microseconds under Wine and varies a lot from
+    // call to call: many short repetitions keep the median steady.
+    const int calls = 100;
+    const int reps = 61;
+    auto batch = [&](auto& body) {
+        const long long t0 = Now();
+        for (int i = 0; i < calls; ++i) body();
+        return Since(t0) / calls;
+    };
+    batch(viaModule);
+    batch(direct);
+    std::vector<double> m, d, r;
+    for (int i = 0; i < reps; ++i) {
+        double tm, td;
+        if (i % 2 == 0) {
+            tm = batch(viaModule);
+            td = batch(direct);
+        } else {
+            td = batch(direct);
+            tm = batch(viaModule);
+        }
+        m.push_back(tm);
+        d.push_back(td);
+        r.push_back(tm / td);
+        Pump();
+    }
+    std::printf("| %s | %d x %d | %.0f | %.0f | %.3f | %.3f - %.3f |\n", what, reps, calls, Median(m) * 1e9,
+                Median(d) * 1e9, Median(r), *std::min_element(r.begin(), r.end()),
+                *std::max_element(r.begin(), r.end()));
+}
+
 void FrameBench(HWND hwnd, cMovieView* view, const std::string& movie)
 {
     view->SetMovie(movie.c_str(), "bench");
@@ -297,54 +337,27 @@ void FrameBench(HWND hwnd, cMovieView* view, const std::string& movie)
         return;
     }
     volatile bool sink = false;
-    const int calls = 200;
-    auto viaModule = [&] {
-        const double t0 = Now();
-        for (int i = 0; i < calls; ++i) {
-            sink = view->IsPlaying();
-            view->Draw();
-        }
-        return Now() - t0;
+    auto isPlaying = [&] { sink = view->IsPlaying(); };
+    auto positionCalls = [&] {
+        REFTIME now = 0, length = 0;
+        position->get_CurrentPosition(&now);
+        position->get_Duration(&length);
+        sink = now < length;
     };
-    auto direct = [&] {
-        const double t0 = Now();
-        for (int i = 0; i < calls; ++i) {
-            REFTIME now = 0, length = 0;
-            position->get_CurrentPosition(&now);
-            position->get_Duration(&length);
-            sink = now < length;
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd, &ps);
-            windowless->RepaintVideo(hwnd, hdc);
-            EndPaint(hwnd, &ps);
-        }
-        return Now() - t0;
+    auto draw = [&] { view->Draw(); };
+    auto paintCalls = [&] {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        windowless->RepaintVideo(hwnd, hdc);
+        EndPaint(hwnd, &ps);
     };
-    viaModule();
-    direct();
-    const int reps = 31;
-    std::vector<double> m, d, r;
-    for (int i = 0; i < reps; ++i) {
-        double tm, td;
-        if (i % 2 == 0) {
-            tm = viaModule();
-            td = direct();
-        } else {
-            td = direct();
-            tm = viaModule();
-        }
-        m.push_back(tm / calls);
-        d.push_back(td / calls);
-        r.push_back(tm / td);
-        Pump();
-    }
-    view->Stop();
-    std::printf("\n## Per frame: cMovieView::IsPlaying + Draw against the same platform calls\n\n");
-    std::printf("| what | reps x frames | through the view, ns/frame | direct, ns/frame | ratio (median) | ratio range |\n");
+    std::printf("\n## Per frame: cMovieView::IsPlaying and Draw against the same platform calls (movie playing)\n\n");
+    std::printf("| what | reps x calls | through the view, ns/call | direct, ns/call | ratio (median) | ratio range |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
-    std::printf("| IsPlaying + Draw (playing movie) | %d x %d | %.0f | %.0f | %.3f | %.3f - %.3f |\n", reps, calls,
-                Median(m) * 1e9, Median(d) * 1e9, Median(r), *std::min_element(r.begin(), r.end()),
-                *std::max_element(r.begin(), r.end()));
+    FrameRow("IsPlaying / get_CurrentPosition + get_Duration", isPlaying, positionCalls);
+    FrameRow("Draw / BeginPaint + RepaintVideo + EndPaint", draw, paintCalls);
+    FrameRow("IsPlaying + Draw / all five", [&] { isPlaying(); draw(); }, [&] { positionCalls(); paintCalls(); });
+    view->Stop();
 }
 
 }  // namespace
