@@ -70,7 +70,9 @@ double ShareNotBlack(HWND window, const RECT& area)
             ClientToScreen(window, &p);
             const COLORREF c = GetPixel(screen, p.x, p.y);
             ++seen;
-            if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) > 48) ++lit;
+            // the window's background is pure black; a decoded video's black is
+            // not quite (16, 16, 16 in studio range), so any other value is video
+            if (c != CLR_INVALID && c != RGB(0, 0, 0)) ++lit;
         }
     }
     ReleaseDC(nullptr, screen);

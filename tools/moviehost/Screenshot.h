@@ -12,7 +12,8 @@ namespace moviehost {
 bool SaveClientScreenshot(HWND window, const std::string& path, std::string& error);
 
 // Share of points of a grid over the rectangle (client coordinates) whose
-// colour on the screen is not black, from 0 to 1.
+// colour on the screen is not the pure black of the window's background,
+// from 0 to 1.
 double ShareNotBlack(HWND window, const RECT& area);
 
 }  // namespace moviehost

@@ -246,6 +246,11 @@ Report PlayOne(HWND hwnd, cMovieView* view, const std::string& path, const Optio
 
     g_paintingView = nullptr;
     view->Stop();
+    // The renderer leaves its last frame on the window: paint it black again,
+    // or the next file would be judged by this one's picture.
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    Pump(hwnd, 50);
     std::printf("  result:     %s\n", report.playsAsHostExpects() ? "plays" : "would not play");
     std::fflush(stdout);
     return report;
