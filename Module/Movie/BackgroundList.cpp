@@ -26,39 +26,93 @@ Field NextField(std::istream& in, std::streamoff& offField)
     return in.good() ? Field::Follows : Field::Unreadable;
 }
 
-// Each returns false, with the reason filled in, when reading is over.
-bool ReadName(std::istream& in, BackgroundListEntry& entry, BackgroundListEnd& end)
+// A failed number read tells why from the stream and the value the extraction
+// left: a number that does not fit reads as the nearest limit, one without
+// digits as zero.
+BackgroundListStop WhyNoNumber(const std::istream& in, int nValue)
 {
-    end.nField = 0;
-    switch (NextField(in, end.offField)) {
-    case Field::Missing: end.stop = BackgroundListStop::EndOfFile; return false;
-    case Field::Unreadable: end.stop = BackgroundListStop::ReadError; return false;
-    case Field::Follows: break;
-    }
-    entry.offName = end.offField;
-    if (!(in >> entry.strName)) {
+    if (in.bad()) return BackgroundListStop::ReadError;
+    if (nValue == std::numeric_limits<int>::max() || nValue == std::numeric_limits<int>::min())
+        return BackgroundListStop::OutOfRange;
+    return BackgroundListStop::NotANumber;
+}
+
+// Reading with the positions of the fields, for tools: the white space before
+// each field is skipped first, so that where a field begins is known and a
+// missing field tells itself apart from a bad one.
+struct WithPositions {
+    static bool ReadName(std::istream& in, BackgroundListEntry& entry, BackgroundListEnd& end)
+    {
+        end.nField = 0;
+        switch (NextField(in, end.offField)) {
+        case Field::Missing: end.stop = BackgroundListStop::EndOfFile; return false;
+        case Field::Unreadable: end.stop = BackgroundListStop::ReadError; return false;
+        case Field::Follows: break;
+        }
+        entry.offName = end.offField;
+        if (in >> entry.strName) return true;
         end.stop = BackgroundListStop::ReadError;
         return false;
     }
-    return true;
-}
 
-bool ReadNumber(std::istream& in, int nField, int& nValue, BackgroundListEnd& end)
-{
-    end.nField = nField;
-    switch (NextField(in, end.offField)) {
-    case Field::Missing: end.stop = BackgroundListStop::MissingNumber; return false;
-    case Field::Unreadable: end.stop = BackgroundListStop::ReadError; return false;
-    case Field::Follows: break;
+    static bool ReadNumber(std::istream& in, int nField, int& nValue, BackgroundListEnd& end)
+    {
+        end.nField = nField;
+        switch (NextField(in, end.offField)) {
+        case Field::Missing: end.stop = BackgroundListStop::MissingNumber; return false;
+        case Field::Unreadable: end.stop = BackgroundListStop::ReadError; return false;
+        case Field::Follows: break;
+        }
+        if (in >> nValue) return true;
+        end.stop = WhyNoNumber(in, nValue);
+        return false;
     }
-    if (in >> nValue) return true;
-    if (in.bad())
-        end.stop = BackgroundListStop::ReadError;
-    else if (nValue == std::numeric_limits<int>::max() || nValue == std::numeric_limits<int>::min())
-        end.stop = BackgroundListStop::OutOfRange;  // a number that does not fit reads as the nearest limit
-    else
-        end.stop = BackgroundListStop::NotANumber;  // and one without digits as zero
-    return false;
+};
+
+// Reading as a background set does it: the extraction alone. Asking a file
+// stream where it stands costs a system call each time, several times what
+// reading the field costs, so no position is asked for.
+struct EntriesOnly {
+    static bool ReadName(std::istream& in, BackgroundListEntry& entry, BackgroundListEnd& end)
+    {
+        end.nField = 0;
+        if (in >> entry.strName) return true;
+        // a name can only be missing: any byte that is not white space is one
+        end.stop = in.bad() ? BackgroundListStop::ReadError : BackgroundListStop::EndOfFile;
+        return false;
+    }
+
+    static bool ReadNumber(std::istream& in, int nField, int& nValue, BackgroundListEnd& end)
+    {
+        end.nField = nField;
+        if (in >> nValue) return true;
+        end.stop = WhyNoNumber(in, nValue);
+        if (end.stop == BackgroundListStop::NotANumber && in.eof()) end.stop = BackgroundListStop::MissingNumber;
+        return false;
+    }
+};
+
+template <class Reading>
+BackgroundListEnd ReadEntries(std::istream& in, const std::function<void(const BackgroundListEntry&)>& onEntry,
+                              std::streamoff offUnknown)
+{
+    BackgroundListEnd end{BackgroundListStop::EndOfFile, offUnknown, 0};
+    // One entry for the whole file: the extraction overwrites the name in the
+    // storage it already has, instead of allocating anew for every entry.
+    BackgroundListEntry entry{std::string(), 0, 0, offUnknown};
+    for (;;) {
+        try {
+            if (!Reading::ReadName(in, entry, end) || !Reading::ReadNumber(in, 1, entry.nValue1, end) ||
+                !Reading::ReadNumber(in, 2, entry.nValue2, end))
+                return end;
+        } catch (const std::ios_base::failure&) {
+            // Only a stream whose mask holds badbit throws, and it throws this
+            // for a read error; other failures (no memory) go on to the caller.
+            end.stop = BackgroundListStop::ReadError;
+            return end;
+        }
+        onEntry(entry);
+    }
 }
 
 }  // namespace
@@ -74,21 +128,13 @@ const char* BackgroundListPath()
 
 BackgroundListEnd ReadBackgroundList(std::istream& in, const std::function<void(const BackgroundListEntry&)>& onEntry)
 {
-    BackgroundListEnd end{BackgroundListStop::EndOfFile, 0, 0};
-    for (;;) {
-        BackgroundListEntry entry{std::string(), 0, 0, 0};
-        try {
-            if (!ReadName(in, entry, end) || !ReadNumber(in, 1, entry.nValue1, end) ||
-                !ReadNumber(in, 2, entry.nValue2, end))
-                return end;
-        } catch (const std::ios_base::failure&) {
-            // Only a stream whose mask holds badbit throws, and it throws this
-            // for a read error; other failures (no memory) go on to the caller.
-            end.stop = BackgroundListStop::ReadError;
-            return end;
-        }
-        onEntry(entry);
-    }
+    return ReadEntries<WithPositions>(in, onEntry, 0);
+}
+
+BackgroundListEnd ReadBackgroundEntries(std::istream& in,
+                                        const std::function<void(const BackgroundListEntry&)>& onEntry)
+{
+    return ReadEntries<EntriesOnly>(in, onEntry, -1);
 }
 
 bool OpenBackgroundList(std::ifstream& file)

@@ -52,6 +52,14 @@ struct BackgroundListEnd {
 // ReadError all the same.
 BackgroundListEnd ReadBackgroundList(std::istream& in, const std::function<void(const BackgroundListEntry&)>& onEntry);
 
+// The same reading, entry for entry, without asking the stream where it
+// stands: what a background set uses, since that question costs a file stream a
+// system call per field. The positions (offName, offField) are -1, and the
+// reason for the stop is told from the stream alone, which takes a lone sign at
+// the very end of the input for a missing number rather than a bad one.
+BackgroundListEnd ReadBackgroundEntries(std::istream& in,
+                                        const std::function<void(const BackgroundListEntry&)>& onEntry);
+
 // Opens the list file in text mode, with badbit in its exception mask, so that
 // a failed allocation while reading reaches the caller. False if it cannot be
 // opened; there are no entries then.

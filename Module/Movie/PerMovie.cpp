@@ -37,7 +37,7 @@ bool cPerMovie::Create()
     // Each entry becomes a background before the next field is read. One that
     // is made but not yet in the list is released here if its Create throws or
     // the list cannot grow; those in the list stay for Destroy.
-    ReadBackgroundList(file, [this](const BackgroundListEntry& entry) {
+    ReadBackgroundEntries(file, [this](const BackgroundListEntry& entry) {
         std::unique_ptr<cBackground, ReleaseBackground> pBackground(new cBackground);
         pBackground->Create(entry.strName.c_str(), entry.nValue1, entry.nValue2, true);
         m_vecBackground.push_back(pBackground.get());

@@ -1,6 +1,6 @@
 // Fuzz target of the background list reader: for any bytes, reading ends,
-// hands over exactly the entries that a plain extraction loop reads, and says
-// where it stopped in a way that fits the bytes.
+// hands over exactly the entries that a plain extraction loop reads, with and
+// without positions, and says where it stopped in a way that fits the bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int n2 = 0;
     while (again >> name >> n1 >> n2) plain.emplace_back(name, n1, n2);
     Check(read == plain);
+
+    // The background set's reading, without positions, reads the same.
+    std::vector<Entry> fast;
+    std::istringstream third(bytes);
+    const BackgroundListEnd fastEnd = ReadBackgroundEntries(third, [&](const BackgroundListEntry& e) {
+        Check(e.offName == -1);
+        fast.emplace_back(e.strName, e.nValue1, e.nValue2);
+    });
+    Check(fast == plain);
+    Check(fastEnd.nField == end.nField);
+    Check(fastEnd.stop == end.stop ||
+          (end.stop == BackgroundListStop::NotANumber && fastEnd.stop == BackgroundListStop::MissingNumber));
 
     // A string is always readable; where reading stopped lies within it.
     Check(end.stop != BackgroundListStop::ReadError);

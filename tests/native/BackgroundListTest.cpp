@@ -108,6 +108,27 @@ TEST(BackgroundListTest, ReadsEntriesUntilTheEndOrTheFirstFieldThatCannotBeRead)
     }
 }
 
+TEST(BackgroundListTest, TheSetsReadingWithoutPositionsReadsTheSameEntries)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.label);
+        std::istringstream in(c.content);
+        std::vector<Entry> entries;
+        std::vector<std::streamoff> names;
+        const BackgroundListEnd end = ReadBackgroundEntries(in, [&](const BackgroundListEntry& e) {
+            entries.push_back({e.strName, e.nValue1, e.nValue2});
+            names.push_back(e.offName);
+        });
+        EXPECT_THAT(entries, ElementsAreArray(c.entries));
+        EXPECT_THAT(names, ::testing::Each(-1));
+        EXPECT_EQ(end.offField, -1);
+        EXPECT_EQ(end.nField, c.field);
+        // without looking ahead, a lone sign at the end reads as a number missing
+        const bool loneSignAtEnd = c.label == "a sign at the end of the file";
+        EXPECT_EQ(end.stop, loneSignAtEnd ? Stop::MissingNumber : c.stop);
+    }
+}
+
 TEST(BackgroundListTest, HandsEachEntryOverBeforeTheNextFieldIsRead)
 {
     std::istringstream in("sky 1 2 \n sea 3 4 tail");
