@@ -175,7 +175,7 @@ long LoopWith(const char* path, const Extras& x, long& checksum)
 void BreakdownBench(const std::string& work)
 {
     const long n = 100000;
-    std::printf("\n## What Create does beyond the bare loop, %ld entries\n\n", n);
+    std::printf("\n## Work beyond the bare loop, piece by piece, %ld entries\n\n", n);
     std::printf("| bare loop plus | ns/entry | bare loop, ns/entry | ratio (median) | ratio range |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     const std::string dir = work + "/lists/" + std::to_string(n);
@@ -188,9 +188,9 @@ void BreakdownBench(const std::string& work)
     const Row rows[] = {
         {"std::ws before each field", {true, false, false}},
         {"stream position before each field", {false, true, false}},
-        {"a background object per entry, in a list", {false, false, true}},
-        {"std::ws and a background object: all but the position", {true, false, true}},
-        {"all three (what Create does)", {true, true, true}},
+        {"a background object per entry, in a list (what Create must do)", {false, false, true}},
+        {"std::ws and a background object", {true, false, true}},
+        {"all three (what Create did while it asked for positions)", {true, true, true}},
     };
     long checksum = 0;
     for (const Row& row : rows) {
