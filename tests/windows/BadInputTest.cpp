@@ -125,7 +125,7 @@ TEST(BadInputTest, PathInTheAnsiCodePageReachesThePlatformWhole)
     window.SetView(&view);
     view.SetMovie(path.c_str(), "accented");
     view.Play(false, false);
-    window.Pump(800);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
     EXPECT_TRUE(view.IsPlaying()) << "code page " << GetACP();
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);
@@ -165,7 +165,7 @@ TEST(BadInputTest, WindowDestroyedByTheHostWhileAMovieIsSet)
     view.Create(window.Handle());
     view.SetMovie(MediaPath("quarters.mp4").c_str(), "again");
     view.Play(false, false);
-    window.Pump(800);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
     EXPECT_TRUE(view.IsPlaying());
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);

@@ -30,7 +30,9 @@ TEST_P(PlaybackTest, VideoFillsTheRectangleAndNothingOutsideIt)
     window.SetView(&view);
     view.SetMovie(Movie().c_str(), "quarters");
     view.Play(false, false);
-    window.Pump(1000);
+    // the first frame comes a few tenths of a second after Play; a busy
+    // machine may take longer
+    window.PumpUntil([&] { return window.ColourAt(8, 8) == "red" && window.ColourAt(792, 592) == "white"; }, 5000);
 
     struct Point {
         int x, y;
@@ -99,7 +101,7 @@ TEST(MovieViewOnWine, StopHidesTheViewAndEndsPlayback)
     // and the next movie plays again in the same view
     view.SetMovie(MediaPath("quarters.mp4").c_str(), "again");
     view.Play(false, false);
-    window.Pump(800);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
     EXPECT_TRUE(view.IsPlaying());
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     view.Stop();
