@@ -74,6 +74,11 @@ TEST_P(PlaybackTest, PlaysFromSetToEndAndLoopRestartsNothing)
     window.Pump(1000);
     EXPECT_FALSE(view.IsPlaying()) << "the loop flag restarted the movie";
     EXPECT_TRUE(view.IsLoop());
+
+    // Play at the end runs the graph from where it stands: still the end
+    view.Play(false, false);
+    window.Pump(500);
+    EXPECT_FALSE(view.IsPlaying()) << "Play after the end started the movie again";
     view.Stop();
 }
 
