@@ -1,6 +1,11 @@
 #include "ListCommand.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,37 +23,45 @@ struct Place {
     int column;
 };
 
-// Line and column (both from 1) of an offset into the text as the module
-// reads it.
+// Lines as the person who wrote the file sees them: "\n", "\r\n" and a lone
+// "\r" each end one, since editors show a lone carriage return as a line
+// break although the module gives line breaks no meaning at all.
 class Lines {
 public:
-    explicit Lines(const std::string& text)
+    explicit Lines(const std::string& text) : size_(text.size())
     {
         starts_.push_back(0);
         for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n') starts_.push_back(i + 1);
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                starts_.push_back(i + 1);
     }
-    Place At(std::streamoff offset) const
+    // Line and column, both from 1, of an offset into the text.
+    Place At(size_t offset) const
     {
-        size_t line = 0;
-        while (line + 1 < starts_.size() && starts_[line + 1] <= static_cast<size_t>(offset)) ++line;
-        return {static_cast<int>(line + 1), static_cast<int>(offset - static_cast<std::streamoff>(starts_[line]) + 1)};
+        const size_t line = std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin() - 1;
+        return {static_cast<int>(line + 1), static_cast<int>(offset - starts_[line] + 1)};
     }
+    int Line(size_t offset) const { return At(offset).line; }
     size_t Count() const { return starts_.size(); }
-    size_t Start(size_t line) const { return starts_[line]; }
+    size_t Start(size_t line) const { return starts_[line]; }  // line from 0
+    size_t End(size_t line) const { return line + 1 < starts_.size() ? starts_[line + 1] : size_; }
 
 private:
     std::vector<size_t> starts_;
+    size_t size_;
 };
 
+// White space as the module's stream classes it under the classic locale.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Bytes as they stand, with what a terminal would not show written as \xNN.
-std::string Visible(const std::string& bytes)
+// Bytes as they stand, with what a terminal would not show written as \xNN;
+// blanks too, unless the text is a line shown whole.
+std::string Visible(const std::string& bytes, bool keepBlanks = false)
 {
     std::string out;
     for (unsigned char c : bytes) {
-        if (c >= 0x21 && c < 0x7F && c != '\\') {
+        if ((c >= 0x21 && c < 0x7F && c != '\\') || (keepBlanks && c == ' ')) {
             out += static_cast<char>(c);
         } else {
             char hex[8];
@@ -59,110 +72,451 @@ std::string Visible(const std::string& bytes)
     return out;
 }
 
-std::string FieldAt(const std::string& text, std::streamoff offset)
+std::string Quoted(const std::string& bytes) { return "'" + Visible(bytes) + "'"; }
+
+size_t SkipSpace(const std::string& text, size_t at)
 {
-    size_t end = static_cast<size_t>(offset);
-    while (end < text.size() && !IsSpace(text[end])) ++end;
-    return text.substr(static_cast<size_t>(offset), end - static_cast<size_t>(offset));
+    while (at < text.size() && IsSpace(text[at])) ++at;
+    return at;
+}
+
+size_t FieldEnd(const std::string& text, size_t at)
+{
+    while (at < text.size() && !IsSpace(text[at])) ++at;
+    return at;
+}
+
+std::string FieldAt(const std::string& text, size_t at) { return text.substr(at, FieldEnd(text, at) - at); }
+
+// The run of bytes without white space that holds the offset.
+std::string TokenAround(const std::string& text, size_t at)
+{
+    size_t begin = at;
+    while (begin > 0 && !IsSpace(text[begin - 1])) --begin;
+    return text.substr(begin, FieldEnd(text, at) - begin);
+}
+
+// Where the extraction of a decimal int that begins at `at` stops: an optional
+// sign, then the digits. Anything else that follows is the next field.
+size_t NumberEnd(const std::string& text, size_t at)
+{
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at;
 }
 
 const char* FieldName(int field) { return field == 0 ? "a name" : field == 1 ? "the first number" : "the second number"; }
 
-bool LooksLikeSectionOrComment(const std::string& name)
+bool Glued(const std::string& text, size_t end) { return end < text.size() && !IsSpace(text[end]); }
+
+// An entry as the module read it, with where its fields lie in the text.
+struct Located {
+    BackgroundListEntry entry;
+    int line;  // of the name
+    size_t name, number1, number2, end;  // offsets of the fields; end: behind the second number
+};
+
+Located Locate(const std::string& text, const BackgroundListEntry& entry)
 {
-    if (name.empty()) return false;
-    return name[0] == '[' || name[0] == ';' || name[0] == '#' || name.compare(0, 2, "//") == 0;
+    Located l{entry, 0, static_cast<size_t>(entry.offName), 0, 0, 0};
+    l.number1 = SkipSpace(text, FieldEnd(text, l.name));
+    l.number2 = SkipSpace(text, NumberEnd(text, l.number1));
+    l.end = NumberEnd(text, l.number2);
+    return l;
 }
 
-}  // namespace
+struct Stop {
+    std::string reason;  // for --json
+    bool placed = false;
+    Place place{0, 0};
+    std::string message;
+};
 
-int ListBackgrounds(const std::string& path)
+struct ListReport {
+    std::string file;
+    std::vector<Located> entries;
+    Stop stop;
+    std::vector<std::string> warnings;  // each about something that is probably a mistake
+    std::vector<std::string> notes;     // each about something that is fine but may surprise
+    bool ignored = false;               // part of the file is not loaded at all
+    bool asMeant = true;                // false: it would not load as its author meant
+};
+
+// The line from its first field on, shortened.
+std::string LineText(const std::string& text, const Lines& lines, size_t line, size_t from)
 {
-    std::printf("%s\n", path.c_str());
+    size_t to = lines.End(line);
+    while (to > from && IsSpace(text[to - 1])) --to;
+    if (from >= to) return "";
+    std::string shown = text.substr(from, to - from);
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    return shown;
+}
 
-    // The text exactly as the module's text-mode stream delivers it (on
-    // Windows line ends become '\n' and a Ctrl-Z ends the file), read with the
-    // module's own reader, so that positions are offsets into that text.
+// The syntax of other .ini files, which the module does not know: named also
+// when reading stops at the very line, since that is what the author needs to
+// hear first.
+void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount, size_t skip, ListReport& report)
+{
+    for (size_t line = 0; line < lineCount; ++line) {
+        const size_t first = SkipSpace(text, std::max(lines.Start(line), line == 0 ? skip : 0));
+        if (first >= lines.End(line)) continue;
+        const std::string field = FieldAt(text, first);
+        const std::string shown = LineText(text, lines, line, first);
+        const std::string at = "line " + std::to_string(line + 1) + ": ";
+        std::string warning;
+        if (field[0] == ';' || field[0] == '#')
+            warning = at + "'" + field.substr(0, 1) + "' starts no comment in this file: every field counts ('" +
+                      Visible(shown, true) + "')";
+        else if (field.compare(0, 2, "//") == 0)
+            warning = at + "'//' starts no comment in this file: every field counts ('" + Visible(shown, true) + "')";
+        else if (field[0] == '[')
+            warning = at + Quoted(field) + " heads no section in this file: every field counts";
+        else if (shown.find('=') != std::string::npos)
+            warning = at + "'" + Visible(shown, true) + "' sets no key in this file: every field counts, the '=' too";
+        if (!warning.empty()) {
+            report.warnings.push_back(warning);
+            report.asMeant = false;
+        }
+    }
+}
+
+ListReport Analyse(const std::string& path)
+{
+    ListReport report;
+    report.file = path;
+
+    // The text exactly as the module's text-mode stream delivers it (line ends
+    // "\r\n" become "\n", and a Ctrl-Z ends the file), read with the module's
+    // own reader, so that positions are offsets into that text.
     std::ifstream file(path);
     if (!file.is_open()) {
-        std::printf("  cannot open the file: a background set loads no backgrounds from it\n");
-        return 1;
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        report.stop.reason = "cannot-open";
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            report.stop.message = "the file does not exist: a background set loads no backgrounds from it";
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            report.stop.message = "this is a folder, not a file: a background set loads no backgrounds from it";
+        else
+            report.stop.message = "cannot open the file: a background set loads no backgrounds from it";
+        report.ignored = true;
+        report.asMeant = false;
+        return report;
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) {
-        std::printf("  cannot read the file: a background set loads no backgrounds from it\n");
-        return 1;
+        report.stop.reason = "read-error";
+        report.stop.message = "cannot read the file: a background set loads no backgrounds from it";
+        report.ignored = true;
+        report.asMeant = false;
+        return report;
     }
     std::ifstream raw(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
 
     const Lines lines(text);
     std::istringstream in(text);
-    std::vector<BackgroundListEntry> entries;
-    const BackgroundListEnd end = ReadBackgroundList(in, [&](const BackgroundListEntry& e) { entries.push_back(e); });
+    std::vector<BackgroundListEntry> read;
+    const BackgroundListEnd end = ReadBackgroundList(in, [&](const BackgroundListEntry& e) { read.push_back(e); });
+    for (const BackgroundListEntry& e : read) {
+        report.entries.push_back(Locate(text, e));
+        report.entries.back().line = lines.Line(report.entries.back().name);
+    }
 
-    for (const BackgroundListEntry& e : entries)
-        std::printf("  line %d: %s %d %d\n", lines.At(e.offName).line, Visible(e.strName).c_str(), e.nValue1, e.nValue2);
+    // A Ctrl-Z ends the text that the module reads; where it lies in the file.
+    const size_t ctrlZ = bytes.size() > text.size() ? bytes.find('\x1A') : std::string::npos;
+    const Lines byteLines(bytes);
+    const bool fieldsAfterCtrlZ =
+        ctrlZ != std::string::npos && SkipSpace(bytes, ctrlZ + 1) < bytes.size();
+    std::string lostLines;
+    if (fieldsAfterCtrlZ) {
+        const int from = byteLines.Line(ctrlZ);
+        const int to = byteLines.Line(bytes.find_last_not_of(" \t\n\v\f\r"));
+        lostLines = from == to ? " (line " + std::to_string(from) + ")"
+                               : " (lines " + std::to_string(from) + " to " + std::to_string(to) + ")";
+    }
 
-    const Place stop = lines.At(end.offField);
-    bool ignored = true;
+    // Where the entry that was dropped began: behind the last complete one.
+    const size_t dropped = SkipSpace(text, report.entries.empty() ? 0 : report.entries.back().end);
+    const size_t stopAt = end.offField < 0 ? text.size() : static_cast<size_t>(end.offField);
+    Stop& stop = report.stop;
+    stop.placed = true;
+    stop.place = lines.At(stopAt);
+    const std::string at = "line " + std::to_string(stop.place.line) + ", column " +
+                           std::to_string(stop.place.column) + ": ";
     switch (end.stop) {
     case BackgroundListStop::EndOfFile:
-        ignored = false;
+        stop.reason = "end-of-file";
+        if (ctrlZ != std::string::npos) {
+            stop.reason = "ctrl-z";
+            stop.place = byteLines.At(ctrlZ);
+            const std::string z = "line " + std::to_string(stop.place.line) + ", column " +
+                                  std::to_string(stop.place.column) + ": a Ctrl-Z byte (0x1A) ";
+            const bool cutsNumber = !report.entries.empty() && report.entries.back().end == text.size() &&
+                                    ctrlZ + 1 < bytes.size() && !IsSpace(bytes[ctrlZ + 1]);
+            if (cutsNumber) {
+                const Located& last = report.entries.back();
+                stop.message = z + "cuts the entry " + Quoted(last.entry.strName) + ": its second number reads as " +
+                               std::to_string(last.entry.nValue2) +
+                               ", and the module reads nothing after the Ctrl-Z" + lostLines;
+                report.ignored = true;
+            } else if (fieldsAfterCtrlZ) {
+                stop.message = z + "ends the file for the module here: the rest of the file is ignored" + lostLines;
+                report.ignored = true;
+            } else {
+                report.notes.push_back("line " + std::to_string(stop.place.line) +
+                                       ": a Ctrl-Z byte (0x1A) ends the file, with nothing but white space after "
+                                       "it: nothing is lost");
+            }
+        }
         break;
     case BackgroundListStop::MissingNumber:
-        std::printf("  line %d, column %d: the file ends where %s is expected: the last entry is incomplete and "
-                    "ignored\n",
-                    stop.line, stop.column, FieldName(end.nField));
+        stop.reason = "incomplete-entry";
+        report.ignored = true;
+        if (ctrlZ != std::string::npos) {
+            stop.reason = "ctrl-z";
+            stop.place = byteLines.At(ctrlZ);
+            stop.message = "line " + std::to_string(stop.place.line) + ", column " +
+                           std::to_string(stop.place.column) + ": a Ctrl-Z byte (0x1A) cuts the entry " +
+                           Quoted(FieldAt(text, dropped)) + " where " + FieldName(end.nField) +
+                           " is expected: the module reads nothing after it, so " +
+                           (fieldsAfterCtrlZ ? "the entry and the rest of the file" + lostLines + " are ignored"
+                                             : std::string("the entry is ignored"));
+        } else {
+            stop.message = at + "the file ends where " + FieldName(end.nField) + " is expected: the last entry (" +
+                           Quoted(FieldAt(text, dropped)) + ") is incomplete and ignored";
+        }
         break;
-    case BackgroundListStop::NotANumber:
-        std::printf("  line %d, column %d: '%s' where a number is expected: this entry and every one after it are "
-                    "ignored\n",
-                    stop.line, stop.column, Visible(FieldAt(text, end.offField)).c_str());
+    case BackgroundListStop::NotANumber: {
+        stop.reason = "not-a-number";
+        report.ignored = true;
+        const std::string field = FieldAt(text, stopAt);
+        // the first number ended inside its field, and what follows it is
+        // no number: 0x10, 1.5, 12abc
+        const bool insideNumber =
+            end.nField == 2 && stopAt > 0 && !IsSpace(text[stopAt - 1]) && IsDigit(text[stopAt - 1]);
+        if (insideNumber) {
+            const Located l = Locate(text, BackgroundListEntry{std::string(), 0, 0, static_cast<std::streamoff>(dropped)});
+            const std::string token = TokenAround(text, stopAt);
+            stop.message = at + Quoted(token) + " reads as " + text.substr(l.number1, stopAt - l.number1) +
+                           ", and reading stops at " + Quoted(field) +
+                           ": this entry and every one after it are ignored";
+        } else {
+            stop.message = at + Quoted(field) + " where a number is expected: this entry and every one after it are "
+                                                "ignored";
+        }
         break;
+    }
     case BackgroundListStop::OutOfRange:
-        std::printf("  line %d, column %d: '%s' is outside the range of a number (-2147483648 to 2147483647): this "
-                    "entry and every one after it are ignored\n",
-                    stop.line, stop.column, Visible(FieldAt(text, end.offField)).c_str());
+        stop.reason = "out-of-range";
+        report.ignored = true;
+        stop.message = at + Quoted(FieldAt(text, stopAt)) +
+                       " is outside the range of a number (-2147483648 to 2147483647): this entry and every one "
+                       "after it are ignored";
         break;
     case BackgroundListStop::ReadError:
-        std::printf("  line %d, column %d: the file could not be read from here on: this entry and every one after "
-                    "it are ignored\n",
-                    stop.line, stop.column);
+        stop.reason = "read-error";
+        report.ignored = true;
+        stop.message = at + "the file could not be read from here on: this entry and every one after it are ignored";
         break;
     }
+    if (report.ignored) report.asMeant = false;
 
-    // What the module accepts without a word but is probably a mistake.
-    if (!entries.empty() && entries[0].strName.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        std::printf("  warning: line 1: the file begins with a byte-order mark, which becomes part of the first name "
-                    "(%s): save the file without it\n",
-                    Visible(entries[0].strName).c_str());
-    for (const BackgroundListEntry& e : entries)
-        if (LooksLikeSectionOrComment(e.strName))
-            std::printf("  warning: line %d: '%s' is read as a background's name: the file has no sections or "
-                        "comments\n",
-                        lines.At(e.offName).line, Visible(e.strName).c_str());
-    // only the lines that were read: after a stop they mean nothing to the module
-    const size_t lastLine = end.stop == BackgroundListStop::EndOfFile ? lines.Count() : static_cast<size_t>(stop.line);
-    for (size_t line = 0; line < lastLine; ++line) {
-        const size_t from = lines.Start(line);
-        const size_t to = line + 1 < lines.Count() ? lines.Start(line + 1) : text.size();
-        int fields = 0;
-        for (size_t i = from; i < to; ++i)
-            if (!IsSpace(text[i]) && (i == from || IsSpace(text[i - 1]))) ++fields;
-        if (fields != 0 && fields != 3)
-            std::printf("  warning: line %zu has %d field%s: an entry is a name and two numbers, and entries run on "
-                        "across lines, so the fields after it shift\n",
-                        line + 1, fields, fields == 1 ? "" : "s");
+    // What the module accepts without a word but is probably a mistake, in the
+    // lines it read: after a stop they mean nothing to it.
+    const size_t readLines = end.stop == BackgroundListStop::EndOfFile ? lines.Count()
+                                                                       : static_cast<size_t>(lines.Line(stopAt));
+    size_t skip = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        skip = 3;
+        report.warnings.push_back("line 1: the file begins with a UTF-8 byte-order mark (EF BB BF), which the "
+                                  "module takes as the first bytes of the first name (" +
+                                  Quoted(FieldAt(text, 0)) + "): save the file without it");
+        report.asMeant = false;
+    } else if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+        report.warnings.push_back("line 1: the file is UTF-16 text (it begins with " +
+                                  std::string(text[0] == '\xFF' ? "FF FE" : "FE FF") +
+                                  "): the module reads single bytes, so a zero byte stands beside every character: "
+                                  "save it as plain text, without a byte-order mark");
+        report.asMeant = false;
     }
-    if (bytes.size() > text.size() && bytes.find('\x1A') != std::string::npos &&
-        end.stop == BackgroundListStop::EndOfFile)
-        std::printf("  warning: a Ctrl-Z byte (0x1A) ends the file early for the module on Windows: what follows it "
-                    "is ignored\n");
+    WarnIniSyntax(text, lines, readLines, skip, report);
 
-    std::printf("  %zu background%s would be loaded%s\n", entries.size(), entries.size() == 1 ? "" : "s",
-                ignored ? "; the rest of the file is ignored" : "");
-    return ignored ? 1 : 0;
+    // A number glued to what follows it reads as its digits alone, and the
+    // rest becomes the next field.
+    for (const Located& l : report.entries) {
+        const size_t end1 = NumberEnd(text, l.number1);
+        const std::string line = "line " + std::to_string(lines.Line(l.number1)) + ": ";
+        if (Glued(text, end1)) {
+            report.warnings.push_back(line + Quoted(TokenAround(text, l.number1)) + " reads as two numbers, " +
+                                      std::to_string(l.entry.nValue1) + " and " + std::to_string(l.entry.nValue2));
+            report.asMeant = false;
+        }
+        if (Glued(text, l.end)) {
+            report.warnings.push_back("line " + std::to_string(lines.Line(l.number2)) + ": " +
+                                      Quoted(TokenAround(text, l.number2)) + " reads as " +
+                                      std::to_string(l.entry.nValue2) + ", and " + Quoted(FieldAt(text, l.end)) +
+                                      " is read as the next entry's name");
+            report.asMeant = false;
+        }
+    }
+
+    // Entries may run over several lines, and that is fine; but one that begins
+    // behind another on the same line and runs on into the next shifts every
+    // field after it.
+    std::vector<size_t> starts;
+    for (const Located& l : report.entries) starts.push_back(l.name);
+    if (end.stop != BackgroundListStop::EndOfFile && end.nField != 0) starts.push_back(dropped);
+    int split = 0;
+    int firstSplit = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t name = starts[i];
+        const size_t last = i < report.entries.size() ? report.entries[i].number2 : stopAt;
+        const int line = lines.Line(name);
+        if (lines.Line(last) == line) continue;
+        // the rest of a glued number has had its warning
+        if (name > 0 && !IsSpace(text[name - 1])) continue;
+        if (SkipSpace(text, lines.Start(line - 1)) != name && (line != 1 || SkipSpace(text, skip) != name)) {
+            size_t fields = 0;
+            for (size_t p = SkipSpace(text, lines.Start(line - 1)); p < lines.End(line - 1);
+                 p = SkipSpace(text, FieldEnd(text, p)))
+                ++fields;
+            report.warnings.push_back("line " + std::to_string(line) + " has " + std::to_string(fields) +
+                                      " fields: an entry is a name and two numbers, and entries run on across "
+                                      "lines, so the fields after " +
+                                      Quoted(FieldAt(text, name)) + " shift");
+        } else if (i < report.entries.size() && split++ == 0) {
+            firstSplit = line;
+        }
+    }
+    if (split)
+        report.notes.push_back(std::to_string(split) + (split == 1 ? " entry runs" : " entries run") +
+                               " over several lines (the first at line " + std::to_string(firstSplit) +
+                               "): the module reads fields, not lines, so that is fine");
+    if (report.entries.empty() && end.stop == BackgroundListStop::EndOfFile && !report.ignored)
+        report.notes.push_back("the file holds no entry: a background set loads no backgrounds from it");
+    return report;
+}
+
+void PrintText(const ListReport& report)
+{
+    std::printf("%s\n", report.file.c_str());
+    for (const Located& l : report.entries)
+        std::printf("  line %d: %s %d %d\n", l.line, Visible(l.entry.strName).c_str(), l.entry.nValue1,
+                    l.entry.nValue2);
+    if (!report.stop.message.empty()) std::printf("  %s\n", report.stop.message.c_str());
+    for (const std::string& w : report.warnings) std::printf("  warning: %s\n", w.c_str());
+    for (const std::string& n : report.notes) std::printf("  note: %s\n", n.c_str());
+    const size_t n = report.entries.size();
+    const char* s = n == 1 ? "" : "s";
+    if (report.stop.reason == "cannot-open" || report.stop.reason == "read-error")
+        std::printf("  no backgrounds would be loaded\n");
+    else if (report.ignored)
+        std::printf("  %zu background%s would be loaded; the rest of the file is ignored\n", n, s);
+    else if (!report.asMeant)
+        std::printf("  %zu background%s would be loaded, but not as the file means: see the warnings\n", n, s);
+    else
+        std::printf("  %zu background%s would be loaded\n", n, s);
+}
+
+// A JSON string: valid UTF-8 passes as it stands, any other byte above 0x7F
+// becomes the character of the same number, so that every name and path gives
+// valid JSON.
+std::string Json(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            const int length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+            bool valid = length > 0 && c < 0xF5 && i + length <= bytes.size();
+            for (int k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+            if (valid) {
+                out += bytes.substr(i, length);
+                i += length - 1;
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\u%04x", c);
+                out += hex;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonList(const std::vector<std::string>& items)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Json(items[i]);
+    return out + "]";
+}
+
+void PrintJson(const ListReport& report)
+{
+    std::string out = "{\"file\":" + Json(report.file) + ",\"entries\":[";
+    for (size_t i = 0; i < report.entries.size(); ++i) {
+        const Located& l = report.entries[i];
+        out += (i ? "," : "") + std::string("{\"line\":") + std::to_string(l.line) + ",\"name\":" +
+               Json(l.entry.strName) + ",\"value1\":" + std::to_string(l.entry.nValue1) +
+               ",\"value2\":" + std::to_string(l.entry.nValue2) + "}";
+    }
+    const Stop& stop = report.stop;
+    out += "],\"stop\":{\"reason\":" + Json(stop.reason) + ",\"line\":" +
+           (stop.placed ? std::to_string(stop.place.line) : "null") + ",\"column\":" +
+           (stop.placed ? std::to_string(stop.place.column) : "null") + ",\"message\":" +
+           (stop.message.empty() ? "null" : Json(stop.message)) + "},\"warnings\":" + JsonList(report.warnings) +
+           ",\"notes\":" + JsonList(report.notes) + ",\"ignored\":" + (report.ignored ? "true" : "false") +
+           ",\"as_meant\":" + (report.asMeant ? "true" : "false") + "}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+int UsageError(const std::string& error, const char* usage)
+{
+    std::fprintf(stderr, "moviehost: %s\n\n%s", error.c_str(), usage);
+    return 2;
+}
+
+}  // namespace
+
+int RunList(int argc, char** argv, const char* usage)
+{
+    bool json = false;
+    bool options = true;
+    std::vector<std::string> files;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.empty()) return UsageError("an empty argument names no file", usage);
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg == "--json") {
+            json = true;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (options && arg[0] == '-' && arg.size() > 1) {
+            return UsageError("unknown option of list: " + arg, usage);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() > 1) return UsageError("list takes one file at most", usage);
+
+    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0]);
+    if (json)
+        PrintJson(report);
+    else
+        PrintText(report);
+    std::fflush(stdout);
+    return report.asMeant ? 0 : 1;
 }
 
 }  // namespace moviehost

@@ -1,14 +1,19 @@
 // moviehost list: what a background set would load from a list file.
 #pragma once
 
-#include <string>
-
 namespace moviehost {
 
-// Prints the entries the module would load from `path`, in order, with their
-// line numbers; where and why reading stops early; and what the module accepts
-// without a word but is probably a mistake. Returns the exit status: 0 when the
-// whole file is read, 1 when entries would be ignored or the file cannot be read.
-int ListBackgrounds(const std::string& path);
+// Runs `moviehost list [--json] [--] [FILE]`, given the arguments after the
+// word list. Prints the entries the module would load from FILE (by default
+// the module's own client_config\permovie.ini of the current folder), in
+// order, with their line numbers; where and why reading stops early; and what
+// the module accepts without a word but is probably a mistake. With --json,
+// one JSON object instead.
+//
+// Returns the exit status: 0 when the file loads as written, 1 when it would
+// not load as its author meant (entries ignored, a byte-order mark glued to
+// the first name, a Ctrl-Z that ends the file early, a comment or section
+// read as fields, a file that cannot be opened), 2 for a usage error.
+int RunList(int argc, char** argv, const char* usage);
 
 }  // namespace moviehost

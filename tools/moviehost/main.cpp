@@ -3,7 +3,7 @@
 //
 //   moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]
 //   moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]
-//   moviehost list [FILE]
+//   moviehost list [--json] [--] [FILE]
 #include <windows.h>
 #include <io.h>
 
@@ -29,7 +29,7 @@ const RECT kVideoRect = {0, 0, 800, 600};
 const char kUsage[] =
     "usage: moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]\n"
     "       moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]\n"
-    "       moviehost list [FILE]\n"
+    "       moviehost list [--json] [--] [FILE]\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
     "Create, SetMovie, Play, Draw on each paint request, IsPlaying polled, Stop) in a\n"
@@ -40,7 +40,8 @@ const char kUsage[] =
     "list reads a background list file (by default client_config\\permovie.ini of the\n"
     "current folder) with the module's own reading code and prints the entries a\n"
     "background set would load, with their line numbers, where and why reading stops,\n"
-    "and what is probably a mistake.\n"
+    "and what is probably a mistake; --json prints it as one JSON object. Its exit\n"
+    "status is 1 when the file would not load as written.\n"
     "\n"
     "The exit status is 1 when a file would not play or entries would be ignored,\n"
     "2 for a usage error.\n";
@@ -326,13 +327,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
-        if (argc > 3) {
-            std::fprintf(stderr, "moviehost: list takes one file at most\n\n%s", kUsage);
-            return 2;
-        }
-        return moviehost::ListBackgrounds(argc == 3 ? argv[2] : BackgroundListPath());
-    }
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return moviehost::RunList(argc - 2, argv + 2, kUsage);
 
     Options options;
     std::string error;
