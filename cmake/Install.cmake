@@ -29,9 +29,16 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cm
 install(FILES ${CMAKE_BINARY_DIR}/MovieModuleConfig.cmake ${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cmake
     DESTINATION ${MOVIE_CMAKE_DIR})
 
-# What the people who build hosts and movies read, and the sample host.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host-guide.md DESTINATION doc)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host DESTINATION samples)
+# The toolchain file the guide tells a host to build with; it works from
+# here as from the source tree (the Wine runner is only used when beside it).
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${MOVIE_CMAKE_DIR})
+
+# What the people who build hosts and movies read, and the sample hosts. The
+# documents link to each other by name, so the links work in doc/ as in docs/.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.md DESTINATION . RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/platform-notes.md
+              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/samples/d3d9host DESTINATION samples)
 
 # The ZIP package of the install tree for Windows hosts:
 #   cpack --config build/windows/CPackConfig.cmake
@@ -41,5 +48,7 @@ if(WIN32)
     set(CPACK_PACKAGE_VENDOR "The movie module team")
     set(CPACK_PACKAGE_FILE_NAME MovieModule-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # The stripped binaries' debug information goes into a second ZIP.
+    set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageDebugFiles.cmake)
     include(CPack)
 endif()

@@ -15,5 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # Every program of the Windows build runs under Wine, in its own X server when
-# there is no display, so ctest runs the tests as it would on Windows.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+# there is no display, so ctest runs the tests as it would on Windows. The
+# package ships this file without the runner: a host's build there runs
+# nothing at build time.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+endif()

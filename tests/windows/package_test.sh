@@ -1,23 +1,31 @@
 #!/bin/sh
-# The ZIP package for Windows hosts: it holds the install tree, and every DLL
-# that its programs and libraries import is either in it or part of Windows.
-#   package_test.sh BUILD_DIR WORK_DIR OBJDUMP
+# The ZIP packages for Windows hosts: the package holds the install tree, every
+# DLL that its programs and libraries import is either in it or part of
+# Windows, its binaries are stripped with a debug link to a .debug file that
+# the debug package holds, and the links of its documents (and of the source
+# tree's) lead to files that are there.
+#   package_test.sh SOURCE_DIR BUILD_DIR WORK_DIR OBJDUMP OBJCOPY
 set -eu
-build="$1"; work="$2"; objdump="$3"
-rm -rf "$work"; mkdir -p "$work"
+src="$1"; build="$2"; work="$3"; objdump="$4"; objcopy="$5"
+rm -rf "$work"; mkdir -p "$work/debug"
 cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 zip="$(ls "$work"/MovieModule-*-win32.zip)"
+debugzip="${zip%.zip}-debug.zip"
 (cd "$work" && cmake -E tar xf "$zip")
 top="$work/$(basename "$zip" .zip)"
 
 failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
 for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe \
          bin/libstdc++-6.dll bin/libgcc_s_dw2-1.dll bin/libwinpthread-1.dll \
          lib/libMovie.dll.a lib/libD3DFramework.dll.a lib/libAnimation.dll.a \
          include/MovieView.h include/PerMovie.h include/Background.h include/D3DApp.h include/Platform.h \
-         lib/cmake/MovieModule/MovieModuleConfig.cmake doc/host-guide.md samples/host/CMakeLists.txt \
+         lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
+         README.md doc/host-guide.md doc/platform-notes.md doc/benchmarks.md \
+         samples/host/CMakeLists.txt samples/d3d9host/CMakeLists.txt samples/d3d9host/main.cpp \
          media/sample.mp4; do
-    [ -e "$top/$f" ] || { echo "FAIL: the package has no $f"; failures=$((failures + 1)); }
+    [ -e "$top/$f" ] || fail "the package has no $f"
 done
 
 # what Windows itself provides
@@ -26,8 +34,50 @@ for binary in "$top"/bin/*.dll "$top"/bin/*.exe; do
     for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
         lower="$(echo "$dll" | tr 'A-Z' 'a-z')"
         if echo "$lower" | grep -Eq "$system"; then continue; fi
-        [ -e "$top/bin/$dll" ] || { echo "FAIL: $(basename "$binary") needs $dll, which the package lacks"; failures=$((failures + 1)); }
+        [ -e "$top/bin/$dll" ] || fail "$(basename "$binary") needs $dll, which the package lacks"
     done
 done
-[ "$failures" = 0 ] && echo "package: $(basename "$zip") holds what a host needs"
+
+# Debug information: none in the package, all of it in the debug package,
+# each file the one its binary's debug link names (name and checksum).
+[ -e "$debugzip" ] || fail "no debug package $(basename "$debugzip")"
+(cd "$work/debug" && cmake -E tar xf "$debugzip")
+leftover="$(find "$top" -name '*.debug')"
+[ -z "$leftover" ] || fail "the package holds debug files: $leftover"
+binaries="$(find "$top" -name '*.dll' -o -name '*.exe')"
+[ -n "$binaries" ] || fail "the package holds no binaries"
+for binary in $binaries; do
+    name="$(basename "$binary")"
+    sections="$("$objdump" -h "$binary")"
+    if echo "$sections" | grep -q ' \.debug_'; then fail "$name still carries debug information"; fi
+    debug="$work/debug/$(basename "$top")/${binary#"$top"/}.debug"
+    if [ ! -e "$debug" ]; then fail "the debug package has no ${binary#"$top"/}.debug"; continue; fi
+    "$objdump" -h "$debug" | grep -q ' \.debug_info' || fail "$name.debug holds no debug information"
+    "$objcopy" --dump-section .gnu_debuglink="$work/link" "$binary" "$work/link-copy" 2>/dev/null ||
+        { fail "$name has no debug link"; continue; }
+    python3 - "$work/link" "$debug" "$name.debug" <<'PY' || fail "$name: debug link does not match $name.debug"
+import sys, zlib
+link = open(sys.argv[1], "rb").read()
+target = link[:link.index(b"\0")].decode()
+crc = int.from_bytes(link[-4:], "little")
+actual = zlib.crc32(open(sys.argv[2], "rb").read()) & 0xFFFFFFFF
+if target != sys.argv[3] or crc != actual:
+    print(f"  link names {target} with crc {crc:08x}; {sys.argv[3]} has crc {actual:08x}")
+    sys.exit(1)
+PY
+done
+
+# Relative links of the documents, in the package and in the source tree.
+check_links() {
+    for md in "$@"; do
+        for link in $(grep -o '](\([^)]*\))' "$md" | sed 's/^](//; s/)$//; s/#.*//'); do
+            case "$link" in http:*|https:*|mailto:*|'') continue ;; esac
+            [ -e "$(dirname "$md")/$link" ] || fail "${md}: the link $link leads nowhere"
+        done
+    done
+}
+check_links $(find "$top" -name '*.md')
+check_links "$src/README.md" "$src"/docs/*.md
+
+[ "$failures" = 0 ] && echo "package: $(basename "$zip") holds what a host needs, stripped; $(basename "$debugzip") the debug information"
 exit "$failures"
