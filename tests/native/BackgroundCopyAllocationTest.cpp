@@ -1,9 +1,11 @@
 // The copy operations of the background records when memory runs out: each
 // allocation in turn is made to fail. The sanitizers watch for leaks and double
 // frees; the recording animation library shows which records were destroyed.
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +15,9 @@
 #include "RecordingAnimation.h"
 
 using namespace background_copy;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::IsSubsetOf;
+using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -30,6 +33,10 @@ TEST_F(BackgroundCopyAllocationTest, CopyingAnEmptyListAllocatesNothing)
     EXPECT_EQ(Members(copy), Members(source));
 }
 
+// Which allocation belongs to which record is the standard library's
+// business; what the language fixes is that the list is built before the
+// background's text. So the first allocation is the list's, the last one the
+// text's, and every failure in between may have made any of the records.
 TEST_F(BackgroundCopyAllocationTest, FailedCopyConstructionDestroysTheRecordsMadeOnceEachAndFreesAll)
 {
     const int kFrames = 3;
@@ -39,11 +46,10 @@ TEST_F(BackgroundCopyAllocationTest, FailedCopyConstructionDestroysTheRecordsMad
     const auto before = Members(source);
     Take();
 
-    // The allocations, in order: the list's storage, one text per record, the
-    // background's text.
-    const long kAllocations = 1 + kFrames + 1;
+    std::vector<Lines> destroyedAt;  // the records destroyed when allocation i + 1 fails
     for (long failAt = 1;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt) + " fails");
+        ASSERT_LE(failAt, 100) << "the copy never got through";
         std::optional<cBackground> copy;
         bool bThrew = false;
         {
@@ -55,20 +61,24 @@ TEST_F(BackgroundCopyAllocationTest, FailedCopyConstructionDestroysTheRecordsMad
             }
             EXPECT_EQ(bThrew, scope.Failed());
         }
+        EXPECT_EQ(Members(source), before);
         if (!bThrew) {
-            EXPECT_EQ(failAt, kAllocations + 1) << "every allocation has been made to fail once";
             EXPECT_THAT(Take(), IsEmpty());
             EXPECT_EQ(Members(*copy), before);
             copy.reset();
             Take();
             break;
         }
-        // Records made before the failure go, from the first on, once each; a
-        // failed text leaves the whole list to go.
-        const size_t made = failAt == 1 ? 0 : std::min<size_t>(static_cast<size_t>(failAt - 2), kFrames);
-        EXPECT_THAT(Take(), ElementsAreArray(FrameDestructions(Slice(texts, 0, made))));
-        EXPECT_EQ(Members(source), before);
+        // Each record made so far goes once, and only those: no text twice,
+        // none that the failed copy had not made.
+        const Lines destroyed = Take();
+        EXPECT_THAT(destroyed, IsSubsetOf(FrameDestructions(texts)));
+        destroyedAt.push_back(destroyed);
     }
+    ASSERT_GE(destroyedAt.size(), static_cast<size_t>(kFrames + 2)) << "the list, each record's text, the background's text";
+    EXPECT_THAT(destroyedAt.front(), IsEmpty()) << "the list's storage fails before any record exists";
+    EXPECT_THAT(destroyedAt.back(), UnorderedElementsAreArray(FrameDestructions(texts)))
+        << "the background's text fails with the whole list made";
 }
 
 TEST_F(BackgroundCopyAllocationTest, FailedAssignmentKeepsWhatItAssignedAndLosesNothing)
@@ -78,11 +88,13 @@ TEST_F(BackgroundCopyAllocationTest, FailedAssignmentKeepsWhatItAssignedAndLoses
     cBackground source;
     Load(source, kSourceScalars, Text("source background"), Texts("s", 2));
     const auto expected = Members(source);
+    const Frames sourceFrames = FramesOf(source);
+    const Frames oldFrames = {{100, "t1"}};
 
-    int failedInList = 0;
-    int failedInText = 0;
+    std::vector<Frames> framesAt;  // what the list holds when allocation i + 1 fails
     for (long failAt = 1;; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt) + " fails");
+        ASSERT_LE(failAt, 100) << "the assignment never got through";
         cBackground target;
         Load(target, kTargetScalars, "short", {"t1"});
         bool bThrew = false;
@@ -99,23 +111,27 @@ TEST_F(BackgroundCopyAllocationTest, FailedAssignmentKeepsWhatItAssignedAndLoses
             break;
         }
         // No rollback: the members before the failing one have their new
-        // values, those after it their old ones, and the list holds whole
-        // records, either all old or all new.
+        // values, those after it their old ones. The text, assigned after the
+        // list, is still the old one.
         EXPECT_EQ(target.m_Value1, kSourceScalars.nValue1);
         EXPECT_EQ(target.m_Value2, kSourceScalars.nValue2);
         EXPECT_EQ(target.m_strText, "short");
         EXPECT_EQ(target.m_Value3, kTargetScalars.nValue3);
         EXPECT_EQ(target.m_Byte2, kTargetScalars.byByte2);
+        // Whole records only, each an old one or a copy of the source's; how
+        // much of the list a failed container assignment keeps is the
+        // standard library's.
         const Frames frames = FramesOf(target);
-        if (frames == FramesOf(source))
-            ++failedInText;
-        else if (frames == Frames{{100, "t1"}})
-            ++failedInList;
-        else
-            ADD_FAILURE() << "the list holds neither the old records nor the new ones";
+        for (const auto& frame : frames)
+            EXPECT_TRUE(std::count(oldFrames.begin(), oldFrames.end(), frame) +
+                            std::count(sourceFrames.begin(), sourceFrames.end(), frame) ==
+                        1)
+                << "a record that is neither old nor the source's: " << frame.first << " " << frame.second;
+        framesAt.push_back(frames);
     }
-    EXPECT_GT(failedInList, 0);
-    EXPECT_EQ(failedInText, 1) << "the text, assigned last, fails once its list is in place";
+    ASSERT_GE(framesAt.size(), 2u) << "the list and the text both allocate";
+    EXPECT_EQ(framesAt.back(), sourceFrames) << "the text, assigned last, fails once its list is in place";
+    EXPECT_NE(framesAt.front(), sourceFrames) << "the list's first allocation fails before it holds the new records";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 using namespace background_copy;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -33,7 +34,6 @@ TEST_F(BackgroundCopyTest, FrameRecordCopiesHoldTextsOfTheirOwn)
         stBackgroundFrame copy(source);
         EXPECT_EQ(copy.m_Value, -5);
         EXPECT_EQ(copy.m_strText, Text("source"));
-        EXPECT_NE(copy.m_strText.data(), source.m_strText.data());
 
         stBackgroundFrame target;
         target.m_Value = 9;
@@ -41,7 +41,6 @@ TEST_F(BackgroundCopyTest, FrameRecordCopiesHoldTextsOfTheirOwn)
         EXPECT_EQ(&(target = source), &target);
         EXPECT_EQ(target.m_Value, -5);
         EXPECT_EQ(target.m_strText, Text("source"));
-        EXPECT_NE(target.m_strText.data(), source.m_strText.data());
 
         source.m_strText[0] = 'X';
         EXPECT_EQ(copy.m_strText, Text("source"));
@@ -72,28 +71,30 @@ TEST_F(BackgroundCopyTest, CopyConstructionCopiesEveryMemberIntoListsOfItsOwn)
             cBackground copy(source);
             EXPECT_THAT(Take(), IsEmpty()) << "a copy runs no operation of the library";
             EXPECT_EQ(Members(copy), Members(source));
-            EXPECT_NE(copy.m_strText.data(), source.m_strText.data());
-            for (int i = 0; i < frames; ++i)
-                EXPECT_NE(copy.m_vecFrame[i].m_strText.data(), source.m_vecFrame[i].m_strText.data());
             if (frames == 0) {
                 EXPECT_EQ(copy.m_vecFrame.data(), nullptr) << "an empty list stays without storage";
                 EXPECT_EQ(copy.m_vecFrame.capacity(), 0u);
             }
 
-            // Changing the source afterwards leaves the copy as it was.
+            // Changing the source afterwards, its texts in place included,
+            // leaves the copy as it was.
             const auto copied = Members(copy);
+            source.m_strText[0] = 'X';
             Load(source, kTargetScalars, Text("changed"), {});
             for (stBackgroundFrame& frame : source.m_vecFrame) frame.m_strText[0] = 'X';
             EXPECT_EQ(Members(copy), copied);
             for (const stBackgroundFrame& frame : source.m_vecFrame) changedTexts.push_back(frame.m_strText);
             Take();
         }
-        // The copy is destroyed by the library's destructor like any background.
-        Lines expected = {"bg2.~cBackground()"};
-        for (const std::string& line : FrameDestructions(Texts("s", frames))) expected.push_back(line);
-        expected.push_back("bg1.~cBackground()");
-        for (const std::string& line : FrameDestructions(changedTexts)) expected.push_back(line);
-        EXPECT_THAT(Take(), ElementsAreArray(expected));
+        // The copy is destroyed by the library's destructor like any
+        // background, its records with it (in the container's own order).
+        const Lines destroyed = Take();
+        ASSERT_EQ(destroyed.size(), 2u + static_cast<size_t>(2 * frames));
+        EXPECT_EQ(destroyed[0], "bg2.~cBackground()");
+        EXPECT_THAT(Slice(destroyed, 1, 1 + frames), UnorderedElementsAreArray(FrameDestructions(Texts("s", frames))));
+        EXPECT_EQ(destroyed[1 + frames], "bg1.~cBackground()");
+        EXPECT_THAT(Slice(destroyed, 2 + frames, destroyed.size()),
+                    UnorderedElementsAreArray(FrameDestructions(changedTexts)));
     }
 }
 
@@ -101,8 +102,8 @@ struct AssignmentCase {
     int sourceFrames;
     int targetFrames;
     // The records the assignment discards, by the target's old frame numbers
-    // (from 1): the container overwrites the records it can and destroys the
-    // surplus, or rebuilds the list when it has too little room.
+    // (from 1), in any order: the container overwrites the records it can and
+    // destroys the surplus, or rebuilds the list when it has too little room.
     std::vector<int> destroyed;
 };
 
@@ -127,10 +128,14 @@ TEST_F(BackgroundCopyTest, AssignmentCopiesEveryMemberAndDestroysWhatItDiscardsO
         EXPECT_EQ(&(target = source), &target);
         Lines destroyed;
         for (int n : c.destroyed) destroyed.push_back(Text("t" + std::to_string(n)));
-        EXPECT_THAT(Take(), ElementsAreArray(FrameDestructions(destroyed)));
+        EXPECT_THAT(Take(), UnorderedElementsAreArray(FrameDestructions(destroyed)));
         EXPECT_EQ(Members(target), Members(source));
-        for (int i = 0; i < c.sourceFrames; ++i)
-            EXPECT_NE(target.m_vecFrame[i].m_strText.data(), source.m_vecFrame[i].m_strText.data());
+
+        // the target's texts are its own
+        const auto assigned = Members(target);
+        source.m_strText[0] = 'X';
+        for (stBackgroundFrame& frame : source.m_vecFrame) frame.m_strText[0] = 'X';
+        EXPECT_EQ(Members(target), assigned);
     }
 }
 

@@ -1,9 +1,11 @@
 // The reading of the background list file, on a table of contents: which
 // entries are handed over, in which order, and where and why reading stops.
 #include <fstream>
+#include <functional>
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -187,15 +189,23 @@ TEST(BackgroundListTest, AStreamThatCannotBeReadEndsTheReading)
     // A folder opens as a file here, and fails at the first read.
     char dir[] = "/tmp/background-list-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    for (bool badbitMask : {false, true}) {
-        SCOPED_TRACE(badbitMask ? "badbit in the mask" : "default mask");
-        std::ifstream in(dir);
-        ASSERT_TRUE(in.is_open());
-        if (badbitMask) in.exceptions(std::ios_base::badbit);
-        BackgroundListEnd end{};
-        EXPECT_THAT(Read(in, end), IsEmpty());
-        EXPECT_EQ(end.stop, Stop::ReadError);
-        EXPECT_EQ(end.nField, 0);
+    using Reader = BackgroundListEnd (*)(std::istream&, const std::function<void(const BackgroundListEntry&)>&);
+    const std::pair<const char*, Reader> readers[] = {
+        {"with positions", &ReadBackgroundList},
+        {"the set's reading", &ReadBackgroundEntries},
+    };
+    for (const auto& [how, read] : readers) {
+        for (bool badbitMask : {false, true}) {
+            SCOPED_TRACE(std::string(how) + (badbitMask ? ", badbit in the mask" : ", default mask"));
+            std::ifstream in(dir);
+            ASSERT_TRUE(in.is_open());
+            if (badbitMask) in.exceptions(std::ios_base::badbit);
+            int handed = 0;
+            const BackgroundListEnd end = read(in, [&](const BackgroundListEntry&) { ++handed; });
+            EXPECT_EQ(handed, 0);
+            EXPECT_EQ(end.stop, Stop::ReadError);
+            EXPECT_EQ(end.nField, 0);
+        }
     }
     rmdir(dir);
 }

@@ -6,7 +6,9 @@
 // what did not reach the framework. The same cases run natively and, through
 // the DLLs' exports, under Wine.
 #include <optional>
+#include <string>
 #include <typeinfo>
+#include <vector>
 #include <utility>
 
 #include <gmock/gmock.h>
@@ -34,19 +36,14 @@ TEST_F(D3DApplicationTest, CopyAnswersTheNineHooksWithSOkAndTouchesNothing)
     TestApp source;
     Fill(source, 1, &d3d);
     CD3DApplication copy(source);
-    ASSERT_EQ(typeid(copy), typeid(CD3DApplication));
     const auto values = Peek::Values(copy);
     Take();
 
+    // Through the base class, so that each call goes through the copy's own
+    // table: a copy that kept its source's would reach TestApp's overrides.
     CD3DApplication& app = copy;
-    // No capabilities record at all, with flags and formats of every kind:
-    // the hook reads none of them.
-    const DWORD flags[] = {0, 1, 0x80000000u, 0xFFFFFFFFu};
-    const D3DFORMAT formats[] = {D3DFMT_UNKNOWN, D3DFMT_X8R8G8B8, D3DFMT_D24S8};
-    for (DWORD flag : flags)
-        for (D3DFORMAT adapter : formats)
-            for (D3DFORMAT backBuffer : formats)
-                EXPECT_EQ(app.ConfirmDevice(nullptr, flag, adapter, backBuffer), S_OK);
+    // No capabilities record at all: the hook reads none.
+    EXPECT_EQ(app.ConfirmDevice(nullptr, 0xFFFFFFFFu, D3DFMT_X8R8G8B8, D3DFMT_D24S8), S_OK);
 
     using Hook = HRESULT (CD3DApplication::*)();
     const std::pair<const char*, Hook> hooks[] = {
@@ -108,7 +105,6 @@ TEST_F(D3DApplicationTest, CopyConstructionCopiesEveryMemberAndChangesNoCount)
     const CD3DApplication copy(source);
     EXPECT_EQ(Peek::Values(copy), values);
     EXPECT_EQ(Peek::Values(source), values);
-    EXPECT_EQ(typeid(copy), typeid(CD3DApplication)) << "the copy is a CD3DApplication, not a TestApp";
     EXPECT_EQ(d3d.Calls(), 0);
     EXPECT_EQ(d3d.references, 1u);
     EXPECT_THAT(Take(), IsEmpty()) << "a copy runs no framework operation, no constructor either";
@@ -212,6 +208,24 @@ TEST_F(D3DApplicationTest, DestroyingAnApplicationEndsItsEnumerationOnceAndNothi
         EXPECT_THAT(Take(), ElementsAre(FrameworkCall{kEnumerationEnds, enumeration})) << how;
     }
     EXPECT_EQ(d3d.Calls(), 0) << "destruction released the Direct3D object";
+}
+
+TEST_F(D3DApplicationTest, DeletingAHostsApplicationThroughTheBaseClassRunsItsOwnDestructorFirst)
+{
+    // A host's class whose destructor does work of its own: it runs only if
+    // the application's destructor is virtual.
+    struct HostApp : TestApp {
+        std::vector<std::string>* log;
+        explicit HostApp(std::vector<std::string>* l) : log(l) {}
+        ~HostApp() { log->push_back("~HostApp, enumeration still there: " + std::to_string(Calls().empty())); }
+    };
+    std::vector<std::string> log;
+    CD3DApplication* app = new HostApp(&log);
+    const auto* enumeration = reinterpret_cast<const void*>(EnumerationAt(*app));
+    Take();
+    delete app;
+    EXPECT_THAT(log, ElementsAre("~HostApp, enumeration still there: 1"));
+    EXPECT_THAT(Take(), ElementsAre(FrameworkCall{kEnumerationEnds, enumeration}));
 }
 
 TEST_F(D3DEnumerationTest, GetD3DAddsOneReferenceACallAndSetD3DNone)

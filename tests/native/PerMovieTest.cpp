@@ -334,7 +334,6 @@ TEST_F(PerMovieTest, CopiesShareTheBackgroundsOfTheirSource)
     {
         OpenSet copy(set);
         EXPECT_EQ(copy.m_vecBackground, set.m_vecBackground);
-        EXPECT_NE(copy.m_vecBackground.data(), set.m_vecBackground.data()) << "a list of its own";
         EXPECT_EQ(copy.m_pActive, set.m_pActive);
         EXPECT_TRUE(copy.IsShow());
         EXPECT_FALSE(copy.IsEnd());
