@@ -11,21 +11,59 @@ MINGW_PKGS="g++-mingw-w64-i686 mingw-w64-i686-dev"
 WINE_PKGS="wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libegl1:i386 \
 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386"
 
+# --quiet: say nothing when every package is there (the moviehost wrapper runs
+# this on every start, and should stay quiet after the first)
+quiet=0
+if [ "${1:-}" = --quiet ]; then quiet=1; fi
+
 missing=""
+missing_wine=""
 for p in $NATIVE_PKGS $MINGW_PKGS $WINE_PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
+        case " $WINE_PKGS " in *" $p "*) missing_wine=1 ;; esac
     fi
 done
 
 if [ -z "$missing" ]; then
-    echo "setup: every package is installed"
+    [ $quiet = 1 ] || echo "setup: every package is installed"
     exit 0
 fi
 
+# What happens and how long it takes, before it happens: the first start of
+# the wrapper on a fresh machine would otherwise sit silent for minutes.
+if [ -n "$missing_wine" ]; then
+    echo "setup: installing Wine and its i386 packages, once: about 2 minutes"
+fi
 echo "setup: installing$missing"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
 fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+log="$(mktemp)"
+trap 'rm -f "$log" "$log.status"' EXIT
+
+# Runs apt-get with its output in the log and a summary on the screen: how
+# much it fetches, then how far it is, a line at each tenth. On failure the
+# end of apt-get's own output says why.
+run_apt() {
+    { status=0; $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o Dpkg::Use-Pty=0 "$@" 2>&1 || status=$?
+      echo $status >"$log.status"; } |
+        tee "$log" | awk '
+            /^[0-9]+ upgraded, [0-9]+ newly installed/ { total = $3 + $1 }
+            /^Need to get / { sub(/^Need to get /, ""); sub(/ of archives\.$/, "");
+                              print "setup: downloading " total " packages, " $0; fflush() }
+            /^Setting up / { done++; if (total && int(done * 10 / total) > shown) {
+                                 shown = int(done * 10 / total)
+                                 print "setup: " done " of " total " packages set up"; fflush() } }'
+    status="$(cat "$log.status")"
+    if [ "$status" != 0 ]; then
+        tail -n 20 "$log" >&2
+        echo "setup: apt-get $1 failed (exit status $status): its messages are above" >&2
+        exit 1
+    fi
+}
+
+echo "setup: reading the package lists"
+run_apt update -q
+run_apt install -y -q --no-install-recommends $missing
+echo "setup: done"

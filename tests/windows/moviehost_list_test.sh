@@ -6,7 +6,7 @@ set -u
 wine_run="$1"; exe="$2"; work="$3"
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 

@@ -1,0 +1,189 @@
+#!/bin/sh
+# tools/moviehost.sh and tools/setup.sh, the way a person on Linux meets them:
+# first use, later runs, a build that fails, how arguments reach the program.
+# The wrapper runs in a scratch tree whose "moviehost.exe" is a small native
+# program that prints the arguments it was given, and whose "Wine" runs it
+# directly, so that what the wrapper does is seen exactly and quickly; one run
+# at the end goes through the real program under Wine.
+#   moviehost_wrapper_test.sh SOURCE_DIR WORK_DIR
+set -u
+src="$1"; work="$2"
+
+failures=0
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+
+rm -rf "$work"; mkdir -p "$work"
+tree="$work/tree"
+mkdir -p "$tree/tools" "$tree/cmake" "$work/cwd"
+cp "$src/tools/moviehost.sh" "$src/tools/setup.sh" "$tree/tools/"
+cat >"$tree/cmake/wine-run" <<'SH'
+#!/bin/sh
+# stands in for Wine: runs the program, and makes the prefix as Wine would
+prog="$1"; shift
+mkdir -p "$MOVIE_WINEPREFIX" && touch "$MOVIE_WINEPREFIX/.movie-ready"
+exec "$prog" "$@"
+SH
+chmod +x "$tree/cmake/wine-run"
+cat >"$tree/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(FakeMoviehost CXX)
+add_executable(moviehost fake.cpp)
+set_target_properties(moviehost PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+CMAKE
+cat >"$tree/CMakePresets.json" <<'JSON'
+{ "version": 6,
+  "configurePresets": [ { "name": "windows", "generator": "Ninja", "binaryDir": "${sourceDir}/build/windows" } ] }
+JSON
+cat >"$tree/fake.cpp" <<'CPP'
+#include <cstdio>
+#include <cstring>
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) std::puts("usage: fake moviehost");
+    for (int i = 1; i < argc; ++i) std::printf("arg:%s\n", argv[i]);
+    std::fputs("ALSA lib pcm.c: no sound card\nfake: a complaint of its own\n", stderr);
+    const char* last = argv[argc - 1];
+    const size_t length = std::strlen(last);
+    return length >= 5 && std::strcmp(last + length - 5, "exit1") == 0 ? 1 : 0;
+}
+CPP
+export MOVIE_WINEPREFIX="$work/prefix"
+unset MOVIEHOST_NO_BUILD MOVIEHOST_PLATFORM_LOG
+
+# wrap NAME ARGS...: the wrapper run from $work/cwd; stdout, stderr, status
+wrap() {
+    name="$1"; shift
+    status=0
+    (cd "$work/cwd" && "$tree/tools/moviehost.sh" "$@") >"$work/$name.out" 2>"$work/$name.err" || status=$?
+}
+has() {  # has NAME out|err TEXT
+    grep -qF -- "$3" "$work/$1.$2" || { fail "$1: no '$3' on std$2"; cat "$work/$1.out" "$work/$1.err"; }
+}
+
+# first use: it says what it does; later runs say nothing of their own
+wrap first list a.ini
+[ "$status" = 0 ] || fail "first: exit status $status"
+has first err "moviehost: building moviehost, once"
+has first err "moviehost: making the Wine prefix"
+has first out "arg:Z:$(printf '%s' "$work/cwd/a.ini" | tr '/' '\\')"
+wrap later list a.ini
+[ "$status" = 0 ] || fail "later: exit status $status"
+[ "$(cat "$work/later.err")" = "fake: a complaint of its own" ] || { fail "later: stderr is not only the program's own"; cat "$work/later.err"; }
+touch "$tree/fake.cpp"
+wrap rebuild list a.ini
+has rebuild err "moviehost: building moviehost"
+
+# the program is built from here on, as MOVIEHOST_NO_BUILD says
+export MOVIEHOST_NO_BUILD=1
+
+# how each argument reaches the program: one case a line,
+# arguments -> the program's arguments, '|' between them
+W="Z:$(printf '%s' "$work/cwd" | tr '/' '\\')"
+while IFS='>' read -r args want; do
+    [ -n "$args" ] || continue
+    eval "set -- $args"
+    wrap conv "$@"
+    got="$(sed -n 's/^arg://p' "$work/conv.out" | paste -sd '|')"
+    [ "$got" = "$want" ] || fail "arguments $args: got '$got', expected '$want'"
+done <<EOF2
+intro.mp4                                      >$W\\intro.mp4
+/movies/intro.mp4                              >Z:\\movies\\intro.mp4
+'my movie.avi'                                 >$W\\my movie.avi
+--timeout 5 a.mp4 --screenshot a.png           >--timeout|5|$W\\a.mp4|--screenshot|$W\\a.png
+check a.avi --screenshot shots --report /tmp/r >check|$W\\a.avi|--screenshot|$W\\shots|--report|Z:\\tmp\\r
+check --json --quick a.avi                     >check|--json|--quick|$W\\a.avi
+check --game-dir /games/g movies/intro.avi     >check|--game-dir|Z:\\games\\g|movies\\intro.avi
+check movies/intro.avi --game-dir g            >check|movies\\intro.avi|--game-dir|$W\\g
+check --game-dir g -- -odd.avi --json          >check|--game-dir|$W\\g|--|-odd.avi|--json
+list -- -x.ini                                 >list|--|$W\\-x.ini
+check -- check list                            >check|--|$W\\check|$W\\list
+list --json                                    >list|--json
+play - x                                       >play|$W\\-|$W\\x
+EOF2
+
+# the program's exit status comes through
+wrap status check exit1
+[ "$status" = 1 ] || fail "status: exit status $status, expected the program's 1"
+
+# usage errors before anything runs
+for args in '""' 'list ""' 'check --screenshot "" a.avi' 'check a.avi -- ""'; do
+    eval "set -- $args"
+    wrap empty "$@"
+    [ "$status" = 2 ] || fail "empty argument in $args: exit status $status, expected 2"
+    has empty err "an empty argument names no file or option"
+    [ ! -s "$work/empty.out" ] || fail "empty argument in $args: the program ran"
+done
+
+# --help: the program's usage, then what the wrapper reads
+wrap help --help
+[ "$status" = 0 ] || fail "help: exit status $status"
+has help out "usage: fake moviehost"
+for variable in MOVIEHOST_NO_BUILD MOVIEHOST_PLATFORM_LOG MOVIE_WINEPREFIX DISPLAY WINEDEBUG WINEDLLOVERRIDES; do
+    has help out "$variable"
+done
+
+# a build that fails: the compiler's errors, a non-zero status, and the old
+# program is not run
+printf 'int main( { return undeclared_name; }\n' >"$tree/fake.cpp"
+unset MOVIEHOST_NO_BUILD
+wrap broken list a.ini
+[ "$status" = 3 ] || fail "broken: exit status $status, expected 3"
+has broken err "fake.cpp"
+has broken err "error"
+has broken err "moviehost could not be built: the compiler's messages are above"
+[ ! -s "$work/broken.out" ] || fail "broken: the program ran after a failed build"
+
+# setup on a machine that lacks Wine: what it says, with apt-get's progress
+# summed up, and apt-get's own words when it fails (dpkg and apt-get here are
+# stand-ins that install nothing)
+fake="$work/fakebin"; mkdir -p "$fake"
+cat >"$fake/dpkg-query" <<'SH'
+#!/bin/sh
+for last; do :; done
+case " $FAKE_MISSING " in *" $last "*) exit 1 ;; esac
+echo "install ok installed"
+SH
+printf '#!/bin/sh\necho i386\n' >"$fake/dpkg"
+cat >"$fake/apt-get" <<'SH'
+#!/bin/sh
+case " $* " in *" update "*) echo "Reading package lists..."; exit 0 ;; esac
+if [ -n "${FAKE_APT_FAIL:-}" ]; then echo "E: Unable to locate package wine32:i386"; exit 100; fi
+echo "0 upgraded, 40 newly installed, 0 to remove and 0 not upgraded."
+echo "Need to get 95.3 MB of archives."
+i=0; while [ $i -lt 40 ]; do i=$((i + 1)); echo "Get:$i http://deb/ bookworm/main i386 p$i 1.0 [9 kB]"; done
+i=0; while [ $i -lt 40 ]; do i=$((i + 1)); echo "Setting up p$i (1.0) ..."; done
+SH
+chmod +x "$fake"/*
+status=0
+PATH="$fake:$PATH" FAKE_MISSING="wine32:i386 ffmpeg" sh "$tree/tools/setup.sh" --quiet >"$work/setup.out" 2>"$work/setup.err" || status=$?
+[ "$status" = 0 ] || fail "setup: exit status $status"
+has setup out "setup: installing Wine and its i386 packages, once: about 2 minutes"
+has setup out "setup: installing ffmpeg wine32:i386"
+has setup out "setup: downloading 40 packages, 95.3 MB"
+has setup out "setup: 20 of 40 packages set up"
+[ "$(grep -c 'packages set up' "$work/setup.out")" = 10 ] || fail "setup: progress not a line at each tenth"
+grep -q '^Get:' "$work/setup.out" && fail "setup: apt-get's lines not summed up"
+status=0
+PATH="$fake:$PATH" FAKE_MISSING="wine32:i386" FAKE_APT_FAIL=1 sh "$tree/tools/setup.sh" --quiet \
+    >"$work/setup_fails.out" 2>"$work/setup_fails.err" || status=$?
+[ "$status" != 0 ] || fail "setup fails: exit status 0"
+has setup_fails err "E: Unable to locate package wine32:i386"
+has setup_fails err "setup: apt-get install failed (exit status 100)"
+status=0
+PATH="$fake:$PATH" FAKE_MISSING="" sh "$tree/tools/setup.sh" --quiet >"$work/setup_done.out" 2>&1 || status=$?
+[ "$status" = 0 ] && [ ! -s "$work/setup_done.out" ] || fail "setup with everything installed: not quiet"
+
+# the real program under Wine, through the real wrapper: a relative file with
+# a blank in its name
+if [ -f "$src/build/windows/bin/moviehost.exe" ]; then
+    printf 'sky 1 2\n' >"$work/cwd/my list.ini"
+    status=0
+    (cd "$work/cwd" && MOVIEHOST_NO_BUILD=1 "$src/tools/moviehost.sh" list "my list.ini") \
+        >"$work/real.out" 2>"$work/real.err" || status=$?
+    [ "$status" = 0 ] || fail "real: exit status $status"
+    has real out "$W\\my list.ini"
+    has real out "line 1: sky 1 2"
+fi
+
+[ "$failures" = 0 ] && echo "moviehost wrapper: all checks passed"
+exit "$failures"
