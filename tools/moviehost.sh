@@ -119,7 +119,7 @@ if [ -z "${MOVIEHOST_NO_BUILD:-}" ]; then
     if ! cmake --build "$root/build/windows" --target moviehost >"$log" 2>&1; then
         # the compiler's errors, as the build printed them
         grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2 || true
-        say "moviehost could not be built: the compiler's messages are above"
+        say "the build of moviehost failed: the compiler's messages are above"
         exit 3
     fi
 fi

@@ -84,6 +84,7 @@ list_case section_read 1 'sky 1 2\n[more] 3 4\n' 'line 2: [more] 3 4' "warning: 
     '2 backgrounds would be loaded, but not as the file means'
 list_case key 1 'count = 2\nsky 1 2\n' "warning: line 1: 'count = 2' sets no key in this file" \
     "line 1, column 7: '=' where a number is expected"
+list_case key_glued 1 'count=2\nsky 1 2\n' "warning: line 1: 'count=2' sets no key in this file"
 
 # a byte-order mark glued to the first name, also when it stops the first entry
 list_case bom 1 '\357\273\277sky 1 2\n' 'line 1: \xEF\xBB\xBFsky 1 2' \

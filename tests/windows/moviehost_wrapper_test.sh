@@ -130,7 +130,7 @@ wrap broken list a.ini
 [ "$status" = 3 ] || fail "broken: exit status $status, expected 3"
 has broken err "fake.cpp"
 has broken err "error"
-has broken err "moviehost could not be built: the compiler's messages are above"
+has broken err "moviehost: the build of moviehost failed: the compiler's messages are above"
 [ ! -s "$work/broken.out" ] || fail "broken: the program ran after a failed build"
 
 # setup on a machine that lacks Wine: what it says, with apt-get's progress

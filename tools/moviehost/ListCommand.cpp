@@ -162,6 +162,7 @@ void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount
         const size_t first = SkipSpace(text, std::max(lines.Start(line), line == 0 ? skip : 0));
         if (first >= lines.End(line)) continue;
         const std::string field = FieldAt(text, first);
+        const size_t second = SkipSpace(text, FieldEnd(text, first));
         const std::string shown = LineText(text, lines, line, first);
         const std::string at = "line " + std::to_string(line + 1) + ": ";
         std::string warning;
@@ -172,7 +173,7 @@ void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount
             warning = at + "'//' starts no comment in this file: every field counts ('" + Visible(shown, true) + "')";
         else if (field[0] == '[')
             warning = at + Quoted(field) + " heads no section in this file: every field counts";
-        else if (shown.find('=') != std::string::npos)
+        else if (field.find('=') != std::string::npos || (second < lines.End(line) && text[second] == '='))
             warning = at + "'" + Visible(shown, true) + "' sets no key in this file: every field counts, the '=' too";
         if (!warning.empty()) {
             report.warnings.push_back(warning);
