@@ -78,6 +78,9 @@ list_case semicolon 1 '; backgrounds\nsky 1 2\n' \
     "line 1, column 3: 'backgrounds' where a number is expected" \
     "warning: line 1: ';' starts no comment in this file: every field counts"
 list_case hash 1 '# sky 1 2\n' "warning: line 1: '#' starts no comment in this file: every field counts"
+list_case trailing_comment 1 'sky 1 2 ; the sky\nrain 3 4\n' \
+    "line 1, column 11: 'the' where a number is expected" \
+    "warning: line 1: ';' starts no comment in this file: every field counts ('; the sky')"
 list_case section 1 '[backgrounds]\nsky 1 2\n' "warning: line 1: '[backgrounds]' heads no section in this file" \
     "line 2, column 1: 'sky' where a number is expected"
 list_case section_read 1 'sky 1 2\n[more] 3 4\n' 'line 2: [more] 3 4' "warning: line 2: '[more]' heads no section" \

@@ -165,12 +165,16 @@ void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount
         const size_t second = SkipSpace(text, FieldEnd(text, first));
         const std::string shown = LineText(text, lines, line, first);
         const std::string at = "line " + std::to_string(line + 1) + ": ";
+        // a comment may also follow an entry on its line
+        size_t comment = first;
+        while (comment < lines.End(line) && text[comment] != ';' && text[comment] != '#' &&
+               text.compare(comment, 2, "//") != 0)
+            comment = SkipSpace(text, FieldEnd(text, comment));
         std::string warning;
-        if (field[0] == ';' || field[0] == '#')
-            warning = at + "'" + field.substr(0, 1) + "' starts no comment in this file: every field counts ('" +
-                      Visible(shown, true) + "')";
-        else if (field.compare(0, 2, "//") == 0)
-            warning = at + "'//' starts no comment in this file: every field counts ('" + Visible(shown, true) + "')";
+        if (comment < lines.End(line))
+            warning = at + "'" + (text[comment] == '/' ? std::string("//") : text.substr(comment, 1)) +
+                      "' starts no comment in this file: every field counts ('" +
+                      Visible(LineText(text, lines, line, comment), true) + "')";
         else if (field[0] == '[')
             warning = at + Quoted(field) + " heads no section in this file: every field counts";
         else if (field.find('=') != std::string::npos || (second < lines.End(line) && text[second] == '='))
