@@ -11,7 +11,7 @@
 // sighting (the host presented nothing over it) and the host's colour around
 // it, then the host's scene again after the movie, and the host ended by
 // itself with status 0. With SHOTS_FOLDER it saves a picture of the window
-// at each change of what it sees (NN-what.bmp), to look at.
+// at each change of what it sees (NN-what.png), to look at.
 #include <windows.h>
 
 #include <cstdio>
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
         const size_t n = samples.size();
         if (argc > 3 && samples[n - 1].seen != Seen::Nothing && (n == 1 || samples[n - 2].seen != samples[n - 1].seen)) {
             char path[MAX_PATH];
-            std::snprintf(path, sizeof path, "%s\\%02u-%s.bmp", argv[3], static_cast<unsigned>(n),
+            std::snprintf(path, sizeof path, "%s\\%02u-%s.png", argv[3], static_cast<unsigned>(n),
                           Name(samples[n - 1].seen));
             std::string error;
             if (!moviehost::SaveClientScreenshot(hwnd, path, error)) std::printf("%s: %s\n", path, error.c_str());

@@ -1,9 +1,9 @@
 #!/bin/sh
-# moviehost on real files, as a person checking movies runs it: what they read
-# and the exit status.
-#   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR
+# moviehost on real files, as a person checking movies runs it: what they read,
+# the JSON a pipeline reads, the report a browser shows, and the exit status.
+#   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR [CHROMIUM]
 set -u
-wine_run="$1"; exe="$2"; media="$3"; work="$4"
+wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -21,32 +21,186 @@ expect_text() {  # expect_text NAME TEXT
     grep -qF -- "$2" "$work/$1.out" "$work/$1.err" || { fail "$1: missing '$2'"; cat "$work/$1.out"; }
 }
 
+# what check printed of one file: from its "file N of M:" line to the next
+block() {  # block NAME FILE
+    awk -v f="$2" 'index($0, "file ") == 1 { on = (substr($0, length($0) - length(f) + 1) == f) } on' "$work/$1.out"
+}
+
 rm -rf "$work"; mkdir -p "$work"
 
 # the sample movie the build makes, played with no argument
-run sample --screenshot "$(winpath "$work/sample.bmp")"
+run sample --screenshot "$(winpath "$work/sample.png")"
 [ "$status" = 0 ] || fail "sample: exit status $status, expected 0"
 expect_text sample "rendered:   yes"
 expect_text sample "length:     4.00 s"
 expect_text sample "reached"
-expect_text sample "picture:    drawn inside the 800x600 rectangle, nothing outside it"
+expect_text sample "picture:    covers 100% of the 800x600 rectangle, nothing outside it"
 expect_text sample "result:     plays"
-head -c 2 "$work/sample.bmp" 2>/dev/null | grep -q BM || fail "sample: no BMP screenshot"
+head -c 8 "$work/sample.png" 2>/dev/null | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" ||
+    fail "sample: no PNG contact sheet"
 
-# a movie that plays, one that does not exist, one that is not a movie
-printf 'this is not a movie\n' >"$work/notes.avi"
-run check check "$(winpath "$media/quarters.mp4")" "$(winpath "$work/missing.avi")" "$(winpath "$work/notes.avi")" \
-    --screenshot "$(winpath "$work/shots")"
-[ "$status" = 1 ] || fail "check: exit status $status, expected 1"
-expect_text check "the file does not exist (0x80070002)"
-expect_text check "no filters can play it"
-expect_text check "2 of 3 files would not play"
-[ "$(grep -c 'result:     plays' "$work/check.out")" = 1 ] || fail "check: expected exactly one movie to play"
-[ -s "$work/shots/quarters-mp4.bmp" ] || fail "check: no screenshot of quarters.mp4"
+# Files made beside the corpus: mistakes a content maker makes with paths.
+files="$work/files"
+mkdir -p "$files/folder.avi" "$files/a" "$files/b"
+: >"$files/empty.avi"
+printf 'this is not a movie\n' >"$files/notes.avi"
+cp "$media/quarters.mp4" "$files/café.mp4"               # in code page 1252
+cp "$media/quarters.mp4" "$files/видео.mp4"              # not in it
+cp "$media/quarters.mp4" "$files/a/intro.mp4"            # two files of one name
+cp "$media/quarters.mp4" "$files/b/intro.mp4"
+# paths of 254 characters (the longest the module reads) and 255, as Windows paths
+prefix="$(winpath "$files/")"
+for length in 254 255; do
+    n=$((length - ${#prefix} - 4))
+    name="$(printf "%${n}s" "" | tr ' ' 'p').mp4"
+    cp "$media/quarters.mp4" "$files/$name"
+    eval "long$length=\"\$files/\$name\""
+done
+[ ${#prefix} -lt 200 ] || fail "the work folder's path is too long for the path-length cases"
+
+# The full check, played to the end, as people read it. Each row: the file,
+# its verdict, and key words of its reasons.
+run full check --screenshot "$(winpath "$work/shots")" -- \
+    "$(winpath "$media/quarters.mp4")" "$(winpath "$media/check-sound.mp4")" "$(winpath "$media/check-cut.mp4")" \
+    "$(winpath "$media/check-fade.mp4")" "$(winpath "$files/café.mp4")" "$(winpath "$files/a/intro.mp4")" \
+    "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")"
+[ "$status" = 1 ] || fail "full: exit status $status, expected 1"
+while IFS='|' read -r file verdict words; do
+    out="$(block full "$file")"
+    [ -n "$out" ] || { fail "full: nothing printed for $file"; continue; }
+    printf '%s\n' "$out" | grep -qF "result:     $verdict" || { fail "full: $file is not '$verdict'"; printf '%s\n' "$out"; }
+    [ -z "$words" ] || printf '%s\n' "$out" | grep -qF -- "$words" || { fail "full: $file: missing '$words'"; printf '%s\n' "$out"; }
+done <<'EOF'
+quarters.mp4|plays|end:        reached 2.0
+check-sound.mp4|plays|note:       this machine has no sound device, so the sound was not rendered
+check-cut.mp4|partial|of its 4.00 s: the file may be cut off
+check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle
+café.mp4|plays|
+a\intro.mp4|plays|sheet:
+notes.avi|does not play|it is not a movie, or there is no decoder
+EOF
+expect_text full "8 files: 6 play, 1 partial, 1 does not play"
+block full "check-cut.mp4" | grep -q "ends at 1\.[0-9][0-9] s of its 4\.00 s" || fail "full: the cut file's end is not about 1.7 s"
+grep -q "file 3 of 8: " "$work/full.out" || fail "full: no 'file 3 of 8'"
+grep -q "playing: .*(file 3 of 8)" "$work/full.out" || fail "full: no progress line with 'file 3 of 8'"
+sheets=$(ls "$work/shots" | grep -c 'intro\.mp4-.*\.png$')
+[ "$sheets" = 2 ] || fail "full: the two intro.mp4 got $sheets sheets, expected 2"
+
+# The quick check with JSON, over the files whose verdict the graph and the
+# first second decide, and a report of them.
+run quick check --quick --json --report "$(winpath "$work/report")" \
+    "$(winpath "$media/check-1080p.mp4")" "$(winpath "$media/check-letterbox.mp4")" \
+    "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/check-mjpeg.avi")" "$(winpath "$media/check-mpeg1.mpg")" \
+    "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
+    "$(winpath "$long254")" "$(winpath "$long255")" "$(winpath "$files/видео.mp4")"
+[ "$status" = 1 ] || fail "quick: exit status $status, expected 1"
+python3 - "$work/quick.out" <<'EOF' || fail "quick: the JSON is not what it should be"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+# file (by its ending), verdict, words one reason holds, coverage: None, a number, or "some"
+table = [
+    ("check-1080p.mp4", "partial", ["of the 800x600 rectangle", "1920x1080", "larger than the window"], "some"),
+    ("check-letterbox.mp4", "plays", [], 1.0),
+    ("check-fade.mp4", "plays", [], 1.0),
+    ("check-mjpeg.avi", "plays", [], 1.0),
+    ("check-mpeg1.mpg", "does not play", ["no decoder for its format", "Wine 8.", "Windows may differ"], None),
+    ("empty.avi", "does not play", ["empty"], None),
+    ("folder.avi", "does not play", ["folder"], None),
+    ("missing.avi", "does not play", ["does not exist"], None),
+    ("p.mp4", "plays", [], 1.0),
+    ("p.mp4", "does not play", ["255 characters", "first 254"], None),
+    ("видео.mp4", "does not play", ["code page 1252", "'в', 'и', 'д', 'е', 'о'"], None),
+]
+errors = []
+def bad(*parts): errors.append(" ".join(map(str, parts)))
+if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
+for line, (ending, verdict, words, coverage) in zip(lines, table):
+    o = json.loads(line)
+    for key, kind in [("file", str), ("verdict", str), ("reasons", list), ("warnings", list)]:
+        if not isinstance(o.get(key), kind): bad(ending, "has no", key, "of type", kind.__name__)
+    for key in ("length_s", "end_s", "coverage", "sheet"):
+        if key not in o: bad(ending, "has no", key)
+    if not o["file"].endswith(ending): bad(o["file"], "is not", ending)
+    if o["verdict"] != verdict: bad(o["file"], "is", o["verdict"], "not", verdict, o["reasons"])
+    text = " ".join(o["reasons"])
+    for w in words:
+        if w not in text: bad(o["file"], "reasons lack", repr(w), o["reasons"])
+    if verdict == "plays" and o["reasons"]: bad(o["file"], "plays with reasons", o["reasons"])
+    if verdict != "does not play" and "the end was not checked (--quick)" not in o["warnings"]:
+        bad(o["file"], "does not say the end was not checked")
+    if o["end_s"] is not None: bad(o["file"], "has an end in a quick check")
+    c = o["coverage"]
+    if coverage is None and c is not None: bad(o["file"], "has a coverage", c)
+    if coverage == "some" and not (isinstance(c, float) and 0.2 < c < 0.6): bad(o["file"], "coverage", c)
+    if isinstance(coverage, float) and c != coverage: bad(o["file"], "coverage", c)
+    if (o["sheet"] is None) != (coverage is None): bad(o["file"], "sheet", o["sheet"])
+long = [json.loads(l)["file"] for l in lines[8:10]]
+if [len(f) for f in long] != [254, 255]: bad("the long paths are", [len(f) for f in long], "characters")
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+EOF
+[ -s "$work/report/index.html" ] || fail "quick: no report"
+
+# The report in a real browser, from its folder: the verdicts are on the page
+# and the contact sheets show (their grey background fills part of the shot).
+if [ -n "$chromium" ]; then
+    profile="$work/chromium-profile"; mkdir -p "$profile"
+    sandbox=""; [ "$(id -u)" = 0 ] && sandbox="--no-sandbox"
+    browse() {
+        timeout 60 "$chromium" --headless --disable-gpu --no-first-run --disable-background-networking \
+            --disable-component-update --disable-sync --user-data-dir="$profile" $sandbox "$@" \
+            "file://$work/report/index.html" 2>>"$work/chromium.err"
+    }
+    browse --dump-dom >"$work/report.dom"
+    [ "$(grep -o 'class="verdict partial"' "$work/report.dom" | wc -l)" = 1 ] || fail "report: not one partial row"
+    [ "$(grep -o 'class="verdict plays"' "$work/report.dom" | wc -l)" = 4 ] || fail "report: not four rows that play"
+    [ "$(grep -o 'class="verdict does-not-play"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six rows that do not play"
+    grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"
+    [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 5 ] || fail "report: not five contact sheets"
+    browse --screenshot="$work/report.png" --window-size=1400,4000 >/dev/null
+    ffmpeg -loglevel error -y -i "$work/report.png" -f rawvideo -pix_fmt rgb24 "$work/report.rgb" 2>/dev/null
+    python3 - "$work/report.rgb" <<'EOF' || fail "report: the contact sheets do not show in the browser"
+import sys
+data = open(sys.argv[1], "rb").read()
+grey = sum(1 for i in range(0, len(data) - 2, 3) if data[i] == data[i + 1] == data[i + 2] == 0x30)
+print("sheet background pixels in the shot:", grey)
+sys.exit(0 if grey > 5 * 20000 else 1)
+EOF
+fi
+
+# --game-dir: the path is the game's relative one, checked as such, although
+# the full path is longer than the module reads
+deep="$work/game/$(printf '%200s' '' | tr ' ' 'd')"
+mkdir -p "$deep/movies"
+cp "$media/quarters.mp4" "$deep/movies/intro.mp4"
+run gamedir check --quick --game-dir "$(winpath "$deep")" 'movies\intro.mp4' 'movies\outro.mp4'
+[ "$status" = 1 ] || fail "gamedir: exit status $status, expected 1"
+block gamedir 'movies\intro.mp4' | grep -qF "result:     plays" || fail "gamedir: the relative path does not play"
+block gamedir 'movies\outro.mp4' | grep -qF "the file does not exist" || fail "gamedir: the missing file is not named"
+
+# With a sound device (a null ALSA device) the same file's sound is rendered:
+# the note is about the machine, not the file.
+mkdir -p "$work/home"
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/home/.asoundrc"
+status=0
+HOME="$work/home" "$wine_run" "$exe" check --quick "$(winpath "$media/check-sound.mp4")" \
+    >"$work/sounddevice.out" 2>"$work/sounddevice.err" || status=$?
+[ "$status" = 0 ] || fail "sounddevice: exit status $status, expected 0"
+expect_text sounddevice "result:     plays"
+grep -q "no sound device" "$work/sounddevice.out" && fail "sounddevice: blames the machine although it has a device"
 
 run usage --timeout soon
 [ "$status" = 2 ] || fail "usage: exit status $status, expected 2"
 expect_text usage "--timeout needs a number of seconds, not 'soon'"
+
+run empty_argument check ""
+[ "$status" = 2 ] || fail "empty argument: exit status $status, expected 2"
+expect_text empty_argument "an empty argument is neither an option nor a file"
+
+# after --, an argument that looks like an option is a file
+run dashdash check --quick -- --quick
+[ "$status" = 1 ] || fail "dashdash: exit status $status, expected 1"
+expect_text dashdash "result:     does not play: the file does not exist"
 
 [ "$failures" = 0 ] && echo "moviehost: all checks passed"
 exit "$failures"

@@ -3,8 +3,12 @@
 #include <dshow.h>
 #include <errors.h>
 
+#include <mmsystem.h>
+
 #include <cstdio>
 #include <vector>
+
+#include "Text.h"
 
 namespace moviehost {
 
@@ -56,7 +60,7 @@ std::string StatusText(HRESULT hr)
     return words + " (" + number + ")";
 }
 
-ProbeResult ProbeMovie(const std::string& path)
+ProbeResult ProbeMovie(const std::wstring& path)
 {
     ProbeResult result;
     IGraphBuilder* graph = nullptr;
@@ -68,12 +72,7 @@ ProbeResult ProbeMovie(const std::string& path)
         return result;
     }
 
-    // the same conversion the module's framework makes: the ANSI code page
-    const int room = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::vector<WCHAR> wide(room > 0 ? room : 1, 0);
-    if (room > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), room);
-
-    hr = graph->RenderFile(wide.data(), nullptr);
+    hr = graph->RenderFile(path.c_str(), nullptr);
     result.renderResult = hr;
     result.rendered = SUCCEEDED(hr);
     if (hr != S_OK) result.why = StatusText(hr);  // also a success with a warning
@@ -90,6 +89,131 @@ ProbeResult ProbeMovie(const std::string& path)
     }
     graph->Release();
     return result;
+}
+
+namespace {
+
+template <class T>
+struct Held {
+    T* p = nullptr;
+    ~Held()
+    {
+        if (p) p->Release();
+    }
+    T** out() { return &p; }
+    void** vout() { return reinterpret_cast<void**>(&p); }
+};
+
+bool SameObject(IUnknown* a, IUnknown* b)
+{
+    if (!a || !b) return false;
+    Held<IUnknown> ua, ub;
+    a->QueryInterface(IID_IUnknown, ua.vout());
+    b->QueryInterface(IID_IUnknown, ub.vout());
+    return ua.p && ua.p == ub.p;
+}
+
+void FreeMediaType(AM_MEDIA_TYPE& mt)
+{
+    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
+    if (mt.pUnk) mt.pUnk->Release();
+    mt.cbFormat = 0;
+    mt.pbFormat = nullptr;
+    mt.pUnk = nullptr;
+}
+
+// The major type a pin carries: of its connection when it has one, else the
+// first it offers.
+GUID MajorType(IPin* pin)
+{
+    AM_MEDIA_TYPE mt = {};
+    if (SUCCEEDED(pin->ConnectionMediaType(&mt))) {
+        const GUID major = mt.majortype;
+        FreeMediaType(mt);
+        return major;
+    }
+    Held<IEnumMediaTypes> types;
+    if (SUCCEEDED(pin->EnumMediaTypes(types.out())) && types.p) {
+        AM_MEDIA_TYPE* first = nullptr;
+        if (types.p->Next(1, &first, nullptr) == S_OK && first) {
+            const GUID major = first->majortype;
+            FreeMediaType(*first);
+            CoTaskMemFree(first);
+            return major;
+        }
+    }
+    return GUID_NULL;
+}
+
+std::string FilterName(IBaseFilter* filter)
+{
+    FILTER_INFO info = {};
+    if (FAILED(filter->QueryFilterInfo(&info))) return "a filter without a name";
+    if (info.pGraph) info.pGraph->Release();
+    return Utf8(info.achName);
+}
+
+}  // namespace
+
+GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
+{
+    GraphFacts facts;
+    if (!graph) return facts;
+    if (windowless) {
+        LONG w = 0, h = 0, aw = 0, ah = 0;
+        if (SUCCEEDED(windowless->GetNativeVideoSize(&w, &h, &aw, &ah))) {
+            facts.videoWidth = w;
+            facts.videoHeight = h;
+        }
+    }
+
+    Held<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.out())) || !filters.p) return facts;
+    IBaseFilter* filter = nullptr;
+    while (filters.p->Next(1, &filter, nullptr) == S_OK) {
+        Held<IBaseFilter> held;
+        held.p = filter;
+        const bool isModulesRenderer = SameObject(filter, windowless);
+        facts.hasWindowless = facts.hasWindowless || isModulesRenderer;
+
+        bool hasOutput = false, videoIn = false, audioIn = false, anyInConnected = false;
+        Held<IEnumPins> pins;
+        if (FAILED(filter->EnumPins(pins.out())) || !pins.p) continue;
+        IPin* pin = nullptr;
+        while (pins.p->Next(1, &pin, nullptr) == S_OK) {
+            Held<IPin> heldPin;
+            heldPin.p = pin;
+            PIN_DIRECTION direction;
+            if (FAILED(pin->QueryDirection(&direction))) continue;
+            Held<IPin> peer;
+            const bool connected = SUCCEEDED(pin->ConnectedTo(peer.out())) && peer.p;
+            const GUID major = MajorType(pin);
+            if (direction == PINDIR_OUTPUT) {
+                hasOutput = true;
+                if (!connected && major == MEDIATYPE_Video) facts.videoLeftOver = true;
+                if (!connected && major == MEDIATYPE_Audio) facts.audioLeftOver = true;
+            } else if (connected) {
+                anyInConnected = true;
+                videoIn = videoIn || major == MEDIATYPE_Video;
+                audioIn = audioIn || major == MEDIATYPE_Audio;
+            }
+        }
+        if (isModulesRenderer) facts.windowlessConnected = anyInConnected;
+        if (!hasOutput && videoIn && !isModulesRenderer) facts.otherVideoRenderers.push_back(FilterName(filter));
+        if (!hasOutput && audioIn) facts.hasAudioRenderer = true;
+    }
+    return facts;
+}
+
+unsigned SoundDevices() { return waveOutGetNumDevs(); }
+
+std::string WineVersion()
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll) return {};
+    using Version = const char*(__cdecl*)();
+    const auto get = reinterpret_cast<Version>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    return get ? get() : "";
 }
 
 }  // namespace moviehost

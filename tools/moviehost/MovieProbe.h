@@ -1,10 +1,12 @@
-// What the platform says of a movie file, asked in a graph of moviehost's
-// own: the module reports nothing, by design.
+// What the platform says of a movie file and of the graph the module built
+// for it: the module itself reports nothing, by design.
 #pragma once
 
 #include <windows.h>
+#include <strmif.h>
 
 #include <string>
+#include <vector>
 
 namespace moviehost {
 
@@ -16,8 +18,30 @@ struct ProbeResult {
     std::string why;                // the platform's words when not rendered
 };
 
-// Needs COM on the calling thread.
-ProbeResult ProbeMovie(const std::string& path);
+// Renders the file in a graph of moviehost's own, to learn the status result
+// that the module does not keep. Needs COM on the calling thread.
+ProbeResult ProbeMovie(const std::wstring& path);
+
+// What a graph holds, read from its filters and pins.
+struct GraphFacts {
+    bool hasWindowless = false;        // the windowless renderer is in the graph
+    bool windowlessConnected = false;  // ... and a stream reaches its input
+    std::vector<std::string> otherVideoRenderers;  // names of other filters that take video and pass nothing on
+    bool videoLeftOver = false;        // an output carrying video reaches no renderer
+    bool audioLeftOver = false;        // an output carrying sound reaches no renderer
+    bool hasAudioRenderer = false;     // a sound stream reached a renderer
+    long videoWidth = 0, videoHeight = 0;  // the movie's own size, from the renderer
+};
+
+// `windowless` is the windowless control the graph's renderer was configured
+// through (the module's), or null.
+GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless);
+
+// Number of sound output devices of this machine.
+unsigned SoundDevices();
+
+// "8.0" under Wine, empty on Windows: read from the platform, not assumed.
+std::string WineVersion();
 
 // The platform's text for a status result, with its number.
 std::string StatusText(HRESULT hr);

@@ -1,13 +1,14 @@
 // moviehost: a host program that plays movies through the movie module the
 // way a game host does, and tells the person running it what happened.
 //
-//   moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]
-//   moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]
+//   moviehost [--screenshot FILE.png] [--timeout S] [--] [FILE]
+//   moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]
+//                   [--game-dir DIR] [--timeout S] [--] FILE...
 //   moviehost list [--json] [--] [FILE]
 #include <windows.h>
-#include <io.h>
 
-#include <cmath>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,27 +16,45 @@
 #include <vector>
 
 #include "BackgroundList.h"
+#include "CheckCommand.h"
 #include "ListCommand.h"
-#include "MovieProbe.h"
 #include "MovieView.h"
+#include "Report.h"
 #include "Screenshot.h"
+#include "Text.h"
+
+using namespace moviehost;
 
 namespace {
 
 constexpr int kClientWidth = 1024;  // bigger than the video's rectangle,
 constexpr int kClientHeight = 768;  // so that what lies outside it shows
-const RECT kVideoRect = {0, 0, 800, 600};
 
 const char kUsage[] =
-    "usage: moviehost [FILE] [--screenshot FILE.bmp] [--timeout SECONDS]\n"
-    "       moviehost check FILE... [--screenshot DIR] [--timeout SECONDS]\n"
+    "usage: moviehost [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
+    "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
+    "                       [--game-dir DIR] [--timeout S] [--] FILE...\n"
     "       moviehost list [--json] [--] [FILE]\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
     "Create, SetMovie, Play, Draw on each paint request, IsPlaying polled, Stop) in a\n"
-    "1024x768 window, and reports whether the platform rendered each file, its\n"
-    "length, when its end was reached and whether a picture was drawn inside the\n"
-    "800x600 rectangle. Without FILE it plays the sample movie made by the build.\n"
+    "1024x768 window, and says of each: \"plays\", \"partial\" (it plays, but a player\n"
+    "would see a fault: part of the 800x600 rectangle without picture, the video in\n"
+    "another window, an end well before the length, a sound stream that cannot be\n"
+    "decoded) or \"does not play\", with the reasons. Without FILE it plays the sample\n"
+    "movie made by the build.\n"
+    "\n"
+    "  --screenshot   one movie: a PNG contact sheet of it; check: a folder for one\n"
+    "                 sheet a file (frames over the movie's length, each with its time,\n"
+    "                 the 800x600 rectangle outlined)\n"
+    "  --report DIR   writes DIR\\index.html, a row and a contact sheet a file, for a browser\n"
+    "  --json         one JSON object a file, a line each, on standard output\n"
+    "  --quick        judges from the graph and the first second, without playing to\n"
+    "                 the end (the end check is left out)\n"
+    "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
+    "                 path checks apply to those relative paths\n"
+    "  --timeout S    waits at most S seconds for a movie's end\n"
+    "  --             ends the options: every argument after it is a file\n"
     "\n"
     "list reads a background list file (by default client_config\\permovie.ini of the\n"
     "current folder) with the module's own reading code and prints the entries a\n"
@@ -46,25 +65,7 @@ const char kUsage[] =
     "The exit status is 1 when a file would not play or entries would be ignored,\n"
     "2 for a usage error.\n";
 
-// The movie view's position interface, read without a reference of our own:
-// a derived class may name the protected member, and the pointer to it then
-// works on the module's own view.
-struct ViewFields : cMovieView {
-    static constexpr IMediaPosition* cMovieView::*kPosition = &ViewFields::m_pMediaPosition;
-};
-
-bool ReadTimes(cMovieView* view, double& position, double& length)
-{
-    IMediaPosition* p = view->*ViewFields::kPosition;
-    if (!p) return false;
-    return SUCCEEDED(p->get_CurrentPosition(&position)) && SUCCEEDED(p->get_Duration(&length));
-}
-
 cMovieView* g_paintingView = nullptr;
-
-// On a terminal the progress line is rewritten in place; into a file or a pipe
-// it goes once a second, line by line.
-const bool g_onTerminal = _isatty(_fileno(stdout)) != 0;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -103,205 +104,104 @@ HWND MakeWindow()
     return hwnd;
 }
 
-// Handles the window's messages for a while; false once the window is gone.
-bool Pump(HWND hwnd, DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (!IsWindow(hwnd)) return false;
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-    return true;
-}
-
 struct Options {
-    std::vector<std::string> files;
-    std::string screenshot;  // a file for one movie, a folder for check
-    double timeout = 0.0;    // 0: from the movie's length
     bool check = false;
+    std::vector<std::string> files;  // UTF-8, as given
+    std::string screenshot;          // a file for one movie, a folder for check
+    std::string report;
+    std::string gameDir;
+    bool json = false;
+    bool quick = false;
+    double timeout = 0.0;  // 0: from the movie's length
 };
-
-struct Report {
-    bool rendered = false;
-    bool drawnInside = false;
-    bool drawnOutside = false;
-    bool reachedEnd = false;
-    bool windowClosed = false;
-    bool playsAsHostExpects() const { return rendered && drawnInside && reachedEnd; }
-};
-
-std::string Seconds(double s)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", s);
-    return text;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ShotPath(const Options& options, const std::string& movie)
-{
-    if (options.screenshot.empty()) return "";
-    if (!options.check) return options.screenshot;
-    std::string name = BaseName(movie);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name = name.substr(0, dot) + "-" + name.substr(dot + 1);
-    return options.screenshot + "\\" + name + ".bmp";
-}
-
-Report PlayOne(HWND hwnd, cMovieView* view, const std::string& path, const Options& options)
-{
-    Report report;
-    std::printf("%s\n", path.c_str());
-
-    const moviehost::ProbeResult probe = moviehost::ProbeMovie(path);
-    report.rendered = probe.rendered;
-    if (probe.rendered && probe.why.empty())
-        std::printf("  rendered:   yes\n");
-    else if (probe.rendered)
-        std::printf("  rendered:   yes, but %s\n", probe.why.c_str());
-    else
-        std::printf("  rendered:   no: %s\n", probe.why.c_str());
-    if (probe.hasLength) std::printf("  length:     %s\n", Seconds(probe.length).c_str());
-    std::fflush(stdout);
-
-    // Exactly what a game host does.
-    view->Create(hwnd);
-    view->SetMovie(path.c_str(), BaseName(path).c_str());
-    const bool playingBeforePlay = view->IsPlaying();
-    view->Play(false, false);
-    g_paintingView = view;
-
-    const double timeout = options.timeout > 0 ? options.timeout : probe.hasLength ? probe.length * 1.5 + 5.0 : 15.0;
-    const double shotAt = probe.hasLength ? std::fmin(1.0, probe.length / 2) : 1.0;
-    const DWORD start = GetTickCount();
-    bool looked = false;
-    double elapsed = 0.0;
-    double lastProgress = -1.0;
-    while (true) {
-        InvalidateRect(hwnd, nullptr, FALSE);  // a paint request, as a game's frame makes
-        if (!Pump(hwnd, 40)) {
-            report.windowClosed = true;
-            break;
-        }
-        elapsed = (GetTickCount() - start) / 1000.0;
-        if (!looked && elapsed >= shotAt) {
-            looked = true;
-            report.drawnInside = moviehost::ShareNotBlack(hwnd, kVideoRect) > 0.0;
-            const RECT right = {800, 0, kClientWidth, kClientHeight};
-            const RECT below = {0, 600, 800, kClientHeight};
-            report.drawnOutside =
-                moviehost::ShareNotBlack(hwnd, right) > 0.0 || moviehost::ShareNotBlack(hwnd, below) > 0.0;
-            const std::string shot = ShotPath(options, path);
-            if (!shot.empty()) {
-                std::string error;
-                const char* start = g_onTerminal ? "\r" : "";
-                if (moviehost::SaveClientScreenshot(hwnd, shot, error))
-                    std::printf("%s  screenshot: %s\n", start, shot.c_str());
-                else
-                    std::printf("%s  screenshot: not saved: %s\n", start, error.c_str());
-            }
-        }
-        const bool playing = view->IsPlaying();
-        double position = 0.0, length = 0.0;
-        if (ReadTimes(view, position, length)) {
-            if (g_onTerminal) {
-                std::printf("\r  playing:    %s / %s   ", Seconds(position).c_str(), Seconds(length).c_str());
-            } else if (elapsed - lastProgress >= 1.0) {
-                lastProgress = elapsed;
-                std::printf("  playing:    %s / %s\n", Seconds(position).c_str(), Seconds(length).c_str());
-            }
-            std::fflush(stdout);
-        }
-        if (!playing) {
-            report.reachedEnd = looked || elapsed > 0.2;
-            break;
-        }
-        if (elapsed > timeout) break;
-    }
-    if (g_onTerminal) std::printf("\r                                              \r");
-
-    if (report.windowClosed)
-        std::printf("  end:        window closed after %s\n", Seconds(elapsed).c_str());
-    else if (!playingBeforePlay)
-        std::printf("  end:        the module never read it as playing (IsPlaying false at once)\n");
-    else if (report.reachedEnd)
-        std::printf("  end:        reached %s after Play\n", Seconds(elapsed).c_str());
-    else
-        std::printf("  end:        not reached within %s (IsPlaying still true)\n", Seconds(timeout).c_str());
-    if (!looked)
-        std::printf("  picture:    none looked for: playback ended at once\n");
-    else
-        std::printf("  picture:    %s inside the 800x600 rectangle, %s outside it\n",
-                    report.drawnInside ? "drawn" : "nothing drawn", report.drawnOutside ? "something drawn" : "nothing");
-    report.reachedEnd = report.reachedEnd && playingBeforePlay;
-
-    g_paintingView = nullptr;
-    view->Stop();
-    // The renderer leaves its last frame on the window: paint it black again,
-    // or the next file would be judged by this one's picture.
-    InvalidateRect(hwnd, nullptr, TRUE);
-    UpdateWindow(hwnd);
-    Pump(hwnd, 50);
-    std::printf("  result:     %s\n", report.playsAsHostExpects() ? "plays" : "would not play");
-    std::fflush(stdout);
-    return report;
-}
 
 std::string SampleMovie()
 {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string dir(exe);
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::string dir = Utf8(exe);
     dir = dir.substr(0, dir.find_last_of("\\/"));  // bin
     dir = dir.substr(0, dir.find_last_of("\\/"));
     return dir + "\\media\\sample.mp4";
 }
 
-bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
+// A folder given on the command line, as a full path: the checks may change
+// the current folder to the game's.
+bool PrepareFolder(const std::string& given, const char* what, std::wstring& full, std::string& error)
 {
-    int i = 1;
-    if (i < argc && std::strcmp(argv[i], "check") == 0) {
+    const std::wstring wide = Wide(given);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(wide.c_str(), nullptr)) {
+        error = Format("cannot make the %s folder %s", what, given.c_str());
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = Format("the %s folder %s is a file", what, given.c_str());
+        return false;
+    }
+    wchar_t buffer[32768];
+    const DWORD n = GetFullPathNameW(wide.c_str(), 32768, buffer, nullptr);
+    full = n > 0 && n < 32768 ? std::wstring(buffer, n) : wide;
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return true;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error)
+{
+    size_t i = 1;
+    if (i < args.size() && args[i] == "check") {
         options.check = true;
         ++i;
-    } else if (i < argc && std::strcmp(argv[i], "play") == 0) {
+    } else if (i < args.size() && args[i] == "play") {
         ++i;
     }
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--screenshot" || arg == "--timeout") {
-            if (i + 1 >= argc) {
+    bool filesOnly = false;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty()) {
+            error = "an empty argument is neither an option nor a file";
+            return false;
+        }
+        if (filesOnly || arg[0] != '-' || arg == "-") {
+            options.files.push_back(arg);
+        } else if (arg == "--") {
+            filesOnly = true;
+        } else if (arg == "--help" || arg == "-h") {
+            error.clear();
+            return false;
+        } else if (arg == "--json" || arg == "--quick") {
+            if (!options.check) {
+                error = arg + " belongs to 'moviehost check'";
+                return false;
+            }
+            (arg == "--json" ? options.json : options.quick) = true;
+        } else if (arg == "--screenshot" || arg == "--timeout" || arg == "--report" || arg == "--game-dir") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = arg + " needs a value";
                 return false;
             }
-            const std::string value = argv[++i];
+            if (!options.check && (arg == "--report" || arg == "--game-dir")) {
+                error = arg + " belongs to 'moviehost check'";
+                return false;
+            }
+            const std::string& value = args[++i];
             if (arg == "--screenshot") {
                 options.screenshot = value;
+            } else if (arg == "--report") {
+                options.report = value;
+            } else if (arg == "--game-dir") {
+                options.gameDir = value;
             } else {
                 char* end = nullptr;
                 options.timeout = std::strtod(value.c_str(), &end);
-                if (!end || *end || options.timeout <= 0) {
+                if (!end || *end || !(options.timeout > 0)) {
                     error = "--timeout needs a number of seconds, not '" + value + "'";
                     return false;
                 }
             }
-        } else if (arg == "--help" || arg == "-h") {
-            error.clear();
-            return false;
-        } else if (!arg.empty() && arg[0] == '-' && arg.size() > 1) {
+        } else {
             error = "unknown option " + arg;
             return false;
-        } else {
-            options.files.push_back(arg);
         }
     }
     if (options.check && options.files.empty()) {
@@ -313,14 +213,31 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
         return false;
     }
     if (options.files.empty()) options.files.push_back(SampleMovie());
-    if (options.check && !options.screenshot.empty()) {
-        const DWORD attributes = GetFileAttributesA(options.screenshot.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES && !CreateDirectoryA(options.screenshot.c_str(), nullptr)) {
-            error = "cannot make the screenshot folder " + options.screenshot;
-            return false;
-        }
-    }
     return true;
+}
+
+// Sheet names never collide: the movie's own name, for people, and a hash of
+// its full path, for two intro.avi in different folders. ASCII only, so that
+// the report refers to them without escaping.
+std::string SheetName(const std::string& file)
+{
+    const std::wstring wide = Wide(file);
+    wchar_t buffer[32768];
+    const DWORD n = GetFullPathNameW(wide.c_str(), 32768, buffer, nullptr);
+    std::wstring full = n > 0 && n < 32768 ? std::wstring(buffer, n) : wide;
+    CharLowerBuffW(&full[0], static_cast<DWORD>(full.size()));
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (wchar_t c : full) {
+        hash = (hash ^ (c & 0xFF)) * 16777619u;
+        hash = (hash ^ (c >> 8)) * 16777619u;
+    }
+    const size_t slash = file.find_last_of("\\/");
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string safe;
+    for (unsigned char c : base)
+        safe += (std::isalnum(c) || c == '-' || c == '_' || c == '.') && c < 0x80 ? static_cast<char>(c) : '_';
+    if (safe.size() > 60) safe.resize(60);
+    return safe + Format("-%08x.png", hash);
 }
 
 }  // namespace
@@ -331,30 +248,110 @@ int main(int argc, char** argv)
 
     Options options;
     std::string error;
-    if (!ParseArguments(argc, argv, options, error)) {
+    if (!ParseArguments(CommandLineArguments(), options, error)) {
         if (error.empty()) {
-            std::fputs(kUsage, stdout);
+            Out(kUsage);
             return 0;
         }
-        std::fprintf(stderr, "moviehost: %s\n\n%s", error.c_str(), kUsage);
+        Err("moviehost: " + error + "\n\n" + kUsage);
+        return 2;
+    }
+    std::wstring shotDir, reportDir;
+    if (options.check && !options.screenshot.empty() && !PrepareFolder(options.screenshot, "screenshot", shotDir, error)) {
+        Err("moviehost: " + error + "\n");
+        return 2;
+    }
+    if (!options.report.empty() && !PrepareFolder(options.report, "report", reportDir, error)) {
+        Err("moviehost: " + error + "\n");
+        return 2;
+    }
+    std::wstring singleShot;
+    if (!options.check && !options.screenshot.empty()) {
+        wchar_t buffer[32768];
+        const std::wstring wide = Wide(options.screenshot);
+        const DWORD n = GetFullPathNameW(wide.c_str(), 32768, buffer, nullptr);
+        singleShot = n > 0 && n < 32768 ? std::wstring(buffer, n) : wide;
+    }
+    if (!options.gameDir.empty() && !SetCurrentDirectoryW(Wide(options.gameDir).c_str())) {
+        Err("moviehost: cannot use the game folder " + options.gameDir + ": it does not exist\n");
         return 2;
     }
 
     HWND hwnd = MakeWindow();
     Pump(hwnd, 100);
     cMovieView* view = GetcMovieView();  // gives this thread COM, too
+    g_paintingView = view;
 
-    int failed = 0;
-    for (const std::string& file : options.files) {
-        const Report report = PlayOne(hwnd, view, file, options);
-        if (!report.playsAsHostExpects()) ++failed;
-        if (report.windowClosed) break;
+    std::vector<ReportRow> rows;
+    int plays = 0, partial = 0, failed = 0;
+    const bool talk = !options.json;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        const std::string& file = options.files[i];
+        CheckSettings settings;
+        settings.quick = options.quick;
+        settings.timeout = options.timeout;
+        settings.index = static_cast<int>(i + 1);
+        settings.count = static_cast<int>(options.files.size());
+        settings.progress = talk || ErrIsConsole();
+        settings.progressOnErr = !talk;
+        if (talk) {
+            Out(options.files.size() > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(options.files.size())) + file + "\n"
+                                         : file + "\n");
+        }
+        CheckResult result = CheckMovie(hwnd, view, file, settings);
+
+        std::string sheetShown, sheetInReport;
+        std::vector<std::pair<std::wstring, std::string*>> sheets;
+        const std::string name = SheetName(file);
+        if (!singleShot.empty()) sheets.push_back({singleShot, &sheetShown});
+        if (!shotDir.empty()) sheets.push_back({shotDir + L"\\" + Wide(name), &sheetShown});
+        if (!reportDir.empty()) sheets.push_back({reportDir + L"\\" + Wide(name), &sheetInReport});
+        for (auto& sheet : sheets) {
+            if (result.frames.empty()) break;
+            std::string why;
+            const std::string title = file + "  -  " + result.verdict;
+            if (SaveContactSheet(result.frames, kVideoRect, title, sheet.first, why)) {
+                if (sheet.second->empty()) *sheet.second = Utf8(sheet.first);
+            } else {
+                result.warnings.push_back("contact sheet not saved: " + why);
+            }
+        }
+        if (sheetShown.empty()) sheetShown = sheetInReport;
+        result.frames.clear();
+
+        if (talk) {
+            for (const std::string& line : result.details) Out("  " + line + "\n");
+            if (!sheetShown.empty()) Out("  sheet:      " + sheetShown + "\n");
+            for (const std::string& w : result.warnings) Out("  note:       " + w + "\n");
+            std::string verdict = result.verdict;
+            for (size_t k = 0; k < result.reasons.size(); ++k) verdict += (k ? "; " : ": ") + result.reasons[k];
+            Out("  result:     " + verdict + "\n");
+        } else {
+            Out(JsonLine(result, sheetShown));
+        }
+        if (result.verdict == kPlays)
+            ++plays;
+        else if (result.verdict == kPartial)
+            ++partial;
+        else
+            ++failed;
+        rows.push_back({std::move(result), sheetInReport.empty() ? std::string() : name});
+        if (!IsWindow(hwnd)) break;
     }
-    if (options.check && options.files.size() > 1)
-        std::printf("%d of %zu files would not play\n", failed, options.files.size());
+    g_paintingView = nullptr;
+    if (talk && options.check && options.files.size() > 1)
+        Out(Format("%u files: %d %s, %d partial, %d %s\n", static_cast<unsigned>(options.files.size()), plays,
+                   plays == 1 ? "plays" : "play", partial, failed, failed == 1 ? "does not play" : "do not play"));
+    if (!reportDir.empty()) {
+        if (WriteReport(reportDir, rows, options.quick, error)) {
+            if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
+        } else {
+            Err("moviehost: " + error + "\n");
+        }
+    }
 
     // Stop has run for every movie: nothing is left for the module to release
     // when it is unloaded at exit.
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    return failed ? 1 : 0;
+    return partial + failed ? 1 : 0;
 }
