@@ -1,0 +1,265 @@
+// What moviehost check reads from a filter graph and from the screen, on the
+// real platform: graphs built here the way the module builds them and the way
+// a platform builds them when the video misses the windowless renderer, and
+// pictures made to the pixel.
+#include <windows.h>
+#include <dshow.h>
+#include <wincodec.h>
+
+#include <gtest/gtest.h>
+
+#include "MovieProbe.h"
+#include "Screenshot.h"
+#include "TestWindow.h"
+#include "Text.h"
+
+using namespace moviehost;
+
+namespace {
+
+struct Com {
+    Com() { CoInitialize(nullptr); }
+    ~Com() { CoUninitialize(); }
+};
+
+template <class T>
+void Release(T*& p)
+{
+    if (p) p->Release();
+    p = nullptr;
+}
+
+// A graph with the windowless renderer clipped to `window`, as the module
+// configures it.
+struct Graph {
+    IGraphBuilder* graph = nullptr;
+    IBaseFilter* renderer = nullptr;
+    IVMRWindowlessControl* windowless = nullptr;
+
+    explicit Graph(HWND window)
+    {
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                         reinterpret_cast<void**>(&graph));
+        CoCreateInstance(CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC, IID_IBaseFilter,
+                         reinterpret_cast<void**>(&renderer));
+        if (!graph || !renderer) return;
+        IVMRFilterConfig* config = nullptr;
+        renderer->QueryInterface(IID_IVMRFilterConfig, reinterpret_cast<void**>(&config));
+        if (config) config->SetRenderingMode(VMRMode_Windowless);
+        Release(config);
+        renderer->QueryInterface(IID_IVMRWindowlessControl, reinterpret_cast<void**>(&windowless));
+        if (windowless) windowless->SetVideoClippingWindow(window);
+    }
+    HRESULT AddRenderer() { return graph->AddFilter(renderer, L"Video Mixing Renderer"); }
+    ~Graph()
+    {
+        Release(windowless);
+        Release(renderer);
+        Release(graph);
+    }
+};
+
+std::wstring Media(const char* name) { return Wide(movietest::MediaPath(name)); }
+
+TEST(MoviehostInspectTest, VideoThatReachesTheWindowlessRenderer)
+{
+    Com com;
+    movietest::TestWindow window;
+    Graph g(window.Handle());
+    ASSERT_TRUE(g.graph && g.windowless);
+    ASSERT_EQ(g.AddRenderer(), S_OK);
+    ASSERT_EQ(g.graph->RenderFile(Media("quarters.mp4").c_str(), nullptr), S_OK);
+
+    const GraphFacts facts = InspectGraph(g.graph, g.windowless);
+    EXPECT_TRUE(facts.hasWindowless);
+    EXPECT_TRUE(facts.windowlessConnected);
+    EXPECT_TRUE(facts.otherVideoRenderers.empty()) << facts.otherVideoRenderers[0];
+    EXPECT_FALSE(facts.videoLeftOver);
+    EXPECT_EQ(facts.videoWidth, 320);
+    EXPECT_EQ(facts.videoHeight, 240);
+}
+
+// What a newer Wine does with uncompressed AVI, and Windows whenever a decoder
+// cannot connect to the windowless renderer: the video goes to a default
+// renderer in a window of its own, and the windowless one stays unconnected.
+TEST(MoviehostInspectTest, VideoThatWentToAnotherRenderer)
+{
+    Com com;
+    movietest::TestWindow window;
+    Graph g(window.Handle());
+    ASSERT_TRUE(g.graph && g.windowless);
+    // rendered before the windowless renderer is in the graph: the platform
+    // picks its default video renderer
+    ASSERT_EQ(g.graph->RenderFile(Media("quarters.avi").c_str(), nullptr), S_OK);
+    ASSERT_EQ(g.AddRenderer(), S_OK);
+
+    const GraphFacts facts = InspectGraph(g.graph, g.windowless);
+    EXPECT_TRUE(facts.hasWindowless);
+    EXPECT_FALSE(facts.windowlessConnected);
+    ASSERT_EQ(facts.otherVideoRenderers.size(), 1u);
+    EXPECT_FALSE(facts.otherVideoRenderers[0].empty());
+    EXPECT_FALSE(facts.videoLeftOver);
+}
+
+TEST(MoviehostInspectTest, SoundStreamWithoutASoundDevice)
+{
+    Com com;
+    movietest::TestWindow window;
+    Graph g(window.Handle());
+    ASSERT_TRUE(g.graph && g.windowless);
+    ASSERT_EQ(g.AddRenderer(), S_OK);
+    const HRESULT hr = g.graph->RenderFile(Media("check-sound.mp4").c_str(), nullptr);
+
+    const GraphFacts facts = InspectGraph(g.graph, g.windowless);
+    EXPECT_TRUE(facts.windowlessConnected);
+    if (SoundDevices() == 0) {
+        // the machine's fault, seen in the graph: the sound's output reaches nothing
+        EXPECT_EQ(hr, VFW_S_PARTIAL_RENDER);
+        EXPECT_TRUE(facts.audioLeftOver);
+        EXPECT_FALSE(facts.hasAudioRenderer);
+    } else {
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_FALSE(facts.audioLeftOver);
+        EXPECT_TRUE(facts.hasAudioRenderer);
+    }
+}
+
+TEST(MoviehostInspectTest, FormatWithoutADecoderReachesNoRenderer)
+{
+    Com com;
+    movietest::TestWindow window;
+    Graph g(window.Handle());
+    ASSERT_TRUE(g.graph && g.windowless);
+    ASSERT_EQ(g.AddRenderer(), S_OK);
+    EXPECT_EQ(g.graph->RenderFile(Media("check-mpeg1.mpg").c_str(), nullptr), VFW_E_CANNOT_RENDER);
+
+    const GraphFacts facts = InspectGraph(g.graph, g.windowless);
+    EXPECT_FALSE(facts.windowlessConnected);
+    EXPECT_TRUE(facts.otherVideoRenderers.empty());
+}
+
+TEST(MoviehostInspectTest, WineVersionComesFromThePlatform)
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const bool wine = GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    const std::string version = WineVersion();
+    EXPECT_EQ(!version.empty(), wine);
+    if (wine) {
+        EXPECT_TRUE(version[0] >= '1' && version[0] <= '9') << version;
+    }
+}
+
+// Pictures to the pixel: a 1024x768 client area that is background (pure
+// black) except where `lit` says.
+Picture Client(RECT lit, uint32_t colour = 0x110F11)
+{
+    Picture p;
+    p.width = 1024;
+    p.height = 768;
+    p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+    for (int y = lit.top; y < lit.bottom; ++y)
+        for (int x = lit.left; x < lit.right; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = colour;
+    return p;
+}
+
+TEST(MoviehostInspectTest, CoverageTellsTheRenderersBlackFromTheBackground)
+{
+    const RECT rect = {0, 0, 800, 600};
+    // the renderer's own black, which is not the background's
+    EXPECT_DOUBLE_EQ(Coverage(Client({0, 0, 800, 600}), rect, nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(Coverage(Client({0, 0, 0, 0}), rect, nullptr), 0.0);
+    // a movie larger than the window, drawn cut off: 427x427 of the rectangle
+    EXPECT_NEAR(Coverage(Client({0, 0, 427, 427}), rect, nullptr), 427.0 * 427 / (800 * 600), 0.01);
+
+    // Letterbox bars that a renderer put out as pure black: without the
+    // renderer's image they cannot be told from the background...
+    Picture bars = Client({0, 75, 800, 525}, 0x808080);
+    EXPECT_NEAR(Coverage(bars, rect, nullptr), 0.75, 0.005);  // the sampling grid rounds the edges
+    // ...with it they are the movie's own black,
+    Picture image;
+    image.width = 160;
+    image.height = 120;
+    image.pixels.assign(160 * 120, 0x808080);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (y < 15 || y >= 105) image.pixels[y * 160 + x] = 0x000000;
+    EXPECT_DOUBLE_EQ(Coverage(bars, rect, &image), 1.0);
+    // and where the image is bright, black on the screen is still a gap.
+    Picture bright = image;
+    bright.pixels.assign(160 * 120, 0x808080);
+    EXPECT_NEAR(Coverage(bars, rect, &bright), 0.75, 0.005);
+
+    EXPECT_FALSE(DrawnOutside(Client({0, 0, 800, 600}), rect));
+    EXPECT_TRUE(DrawnOutside(Client({0, 0, 801, 600}), rect));
+    EXPECT_TRUE(DrawnOutside(Client({0, 0, 800, 602}), rect));
+}
+
+// Reads a PNG back through the imaging component: width, height, and the
+// pixel at (x, y) as 0xRRGGBB.
+struct Decoded {
+    UINT width = 0, height = 0;
+    std::vector<BYTE> bgr;
+    uint32_t at(UINT x, UINT y) const
+    {
+        const BYTE* p = &bgr[(static_cast<size_t>(y) * width + x) * 3];
+        return (p[2] << 16) | (p[1] << 8) | p[0];
+    }
+};
+
+bool Decode(const std::wstring& path, Decoded& out)
+{
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+              SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                           WICDecodeMetadataCacheOnDemand, &decoder)) &&
+              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr,
+                                              0.0, WICBitmapPaletteTypeCustom)) &&
+              SUCCEEDED(converter->GetSize(&out.width, &out.height));
+    if (ok) {
+        out.bgr.resize(static_cast<size_t>(out.width) * out.height * 3);
+        ok = SUCCEEDED(converter->CopyPixels(nullptr, out.width * 3, static_cast<UINT>(out.bgr.size()), out.bgr.data()));
+    }
+    Release(converter);
+    Release(frame);
+    Release(decoder);
+    Release(factory);
+    return ok;
+}
+
+TEST(MoviehostInspectTest, ContactSheetIsAPngOfEveryFrameWithTheRectangleOutlined)
+{
+    Com com;
+    std::vector<Frame> frames(4);
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int i = 0; i < 4; ++i) {
+        frames[i].client = Client({0, 0, 800, 600}, colours[i]);
+        frames[i].at = 0.5 * i;
+    }
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + L"moviehost-sheet-test.png";
+    std::string error;
+    ASSERT_TRUE(SaveContactSheet(frames, {0, 0, 800, 600}, "sheet test", path, error)) << error;
+
+    Decoded png;
+    ASSERT_TRUE(Decode(path, png));
+    DeleteFileW(path.c_str());
+    // two tiles a row, each the client area at half size under its label
+    const UINT gap = 8, header = 30, label = 22, tileW = 512, tileH = 384;
+    EXPECT_EQ(png.width, 2 * tileW + 3 * gap);
+    EXPECT_EQ(png.height, header + 2 * (label + tileH + gap));
+    for (int i = 0; i < 4; ++i) {
+        const UINT left = gap + (i % 2) * (tileW + gap), top = header + (i / 2) * (label + tileH + gap) + label;
+        EXPECT_EQ(png.at(left + 100, top + 100), colours[i]) << "frame " << i;  // inside the rectangle
+        EXPECT_EQ(png.at(left + 450, top + 100), 0u) << "frame " << i;          // the background beside it
+        EXPECT_EQ(png.at(left + 400, top + 150), 0xFFDC00u) << "frame " << i;   // its outline's right edge
+        EXPECT_EQ(png.at(left + 200, top + 300), 0xFFDC00u) << "frame " << i;   // and bottom edge
+    }
+}
+
+}  // namespace
