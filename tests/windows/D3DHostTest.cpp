@@ -67,6 +67,7 @@ public:
         return device_->Present(nullptr, nullptr, nullptr, nullptr);
     }
     HRESULT Reset() { return device_->Reset(&params_); }
+    HRESULT TestCooperativeLevel() { return device_->TestCooperativeLevel(); }
 
     HRESULT created = E_FAIL;
 
@@ -346,9 +347,15 @@ TEST(D3DHost, FullScreenDeviceShowsItsFramesAfterStopAndReset)
     const PresentCount before = PresentFor(window, device, 500, 400, 300);
     std::printf("full screen, after Stop without Reset: %d of %d frames seen, Present %s\n", before.seen,
                 before.frames, before.allOk ? "S_OK" : "failed");
+    // A lost device can be Reset only once it reports that it may be.
+    SetForegroundWindow(window.Handle());
+    HRESULT level = S_OK;
+    window.PumpUntil([&] { return (level = device.TestCooperativeLevel()) != D3DERR_DEVICELOST; }, 3000);
+    EXPECT_TRUE(level == S_OK || level == D3DERR_DEVICENOTRESET) << std::hex << level;
     EXPECT_EQ(device.Reset(), S_OK);
     const PresentCount after = PresentFor(window, device, 500, 400, 300);
-    std::printf("full screen, after Reset: %d of %d frames seen\n", after.seen, after.frames);
+    std::printf("full screen, after Reset (the device %s): %d of %d frames seen\n",
+                level == D3DERR_DEVICENOTRESET ? "was lost" : "was not lost", after.seen, after.frames);
     EXPECT_TRUE(after.allOk);
     EXPECT_GT(after.seen, after.frames / 2);
 }
