@@ -1,13 +1,15 @@
 // The movie view on the real platform, against the same platform calls made
 // directly in this program on the same kind of objects:
 //   - per frame: IsPlaying + Draw against get_CurrentPosition, get_Duration,
-//     BeginPaint, RepaintVideo, EndPaint on the view's own interfaces;
+//     BeginPaint, RepaintVideo, EndPaint on the view's own interfaces, on a
+//     movie long enough that every row runs while it plays;
 //   - SetMovie to the first frame on the screen (a pixel inside the 800x600
 //     rectangle no longer the window's black), and Play to IsPlaying turning
 //     false, over several runs, module and direct runs alternating.
 //
-// Usage: MovieBench.exe [RUNS [MOVIE]]   (default 10 runs of each, and the
-//        bench's 2 s H.264 movie made by the build beside bin/)
+// Usage: MovieBench.exe [RUNS [MOVIE [LONG_MOVIE]]]   (default 10 runs of
+//        each, the bench's 2 s H.264 movie made by the build beside bin/, and
+//        its 30 s one for the per-frame rows)
 #include <windows.h>
 #include <dshow.h>
 
@@ -278,20 +280,22 @@ void Summary(const char* what, const std::vector<double>& module, const std::vec
                 hi(direct) * 1e3, Median(module) / Median(direct), lo(ratios), hi(ratios));
 }
 
-std::string DefaultMovie()
+std::string BenchMovie(const char* name)
 {
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string dir(exe);
     dir = dir.substr(0, dir.find_last_of("\\/"));  // bin
     dir = dir.substr(0, dir.find_last_of("\\/"));  // build tree
-    return dir + "\\bench-media\\quarters.mp4";
+    return dir + "\\bench-media\\" + name;
 }
 
 // Times `calls` calls of each variant per repetition, repetitions alternating
-// which goes first; prints one row of ns per call and the ratio.
+// which goes first; prints one row of ns per call, the ratio, and where the
+// movie stood when the row ended. False if the movie had ended by then: the
+// row then timed calls on a finished graph.
 template <class Module, class Direct>
-void FrameRow(const char* what, Module viaModule, Direct direct)
+bool FrameRow(const char* what, IMediaPosition* position, Module viaModule, Direct direct)
 {
     // Draw costs a few hundred microseconds under Wine and varies a lot from
     // call to call: many short repetitions keep the median steady.
@@ -319,9 +323,14 @@ void FrameRow(const char* what, Module viaModule, Direct direct)
         r.push_back(tm / td);
         Pump();
     }
-    std::printf("| %s | %d x %d | %.0f | %.0f | %.3f | %.3f - %.3f |\n", what, reps, calls, Median(m) * 1e9,
-                Median(d) * 1e9, Median(r), *std::min_element(r.begin(), r.end()),
-                *std::max_element(r.begin(), r.end()));
+    REFTIME now = 0, length = 0;
+    position->get_CurrentPosition(&now);
+    position->get_Duration(&length);
+    const bool playing = now < length;
+    std::printf("| %s | %d x %d | %.0f | %.0f | %.3f | %.3f - %.3f | %.2f of %.2f s |\n", what, reps, calls,
+                Median(m) * 1e9, Median(d) * 1e9, Median(r), *std::min_element(r.begin(), r.end()),
+                *std::max_element(r.begin(), r.end()), now, length);
+    return playing;
 }
 
 void FrameBench(HWND hwnd, cMovieView* view, const std::string& movie)
@@ -351,12 +360,17 @@ void FrameBench(HWND hwnd, cMovieView* view, const std::string& movie)
         windowless->RepaintVideo(hwnd, hdc);
         EndPaint(hwnd, &ps);
     };
-    std::printf("\n## Per frame: cMovieView::IsPlaying and Draw against the same platform calls (movie playing)\n\n");
-    std::printf("| what | reps x calls | through the view, ns/call | direct, ns/call | ratio (median) | ratio range |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|\n");
-    FrameRow("IsPlaying / get_CurrentPosition + get_Duration", isPlaying, positionCalls);
-    FrameRow("Draw / BeginPaint + RepaintVideo + EndPaint", draw, paintCalls);
-    FrameRow("IsPlaying + Draw / all five", [&] { isPlaying(); draw(); }, [&] { positionCalls(); paintCalls(); });
+    std::printf("\n## Per frame: cMovieView::IsPlaying and Draw against the same platform calls, %s playing\n\n",
+                movie.c_str());
+    std::printf("| what | reps x calls | through the view, ns/call | direct, ns/call | ratio (median) | ratio range | "
+                "movie at the row's end |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    bool playing = FrameRow("IsPlaying / get_CurrentPosition + get_Duration", position, isPlaying, positionCalls);
+    playing = FrameRow("Draw / BeginPaint + RepaintVideo + EndPaint", position, draw, paintCalls) && playing;
+    playing = FrameRow("IsPlaying + Draw / all five", position, [&] { isPlaying(); draw(); },
+                       [&] { positionCalls(); paintCalls(); }) &&
+              playing;
+    if (!playing) std::printf("\n(the movie ended before the rows did: take a longer movie)\n");
     view->Stop();
 }
 
@@ -369,10 +383,13 @@ int main(int argc, char** argv)
     QueryPerformanceFrequency(&f);
     g_tick = 1.0 / static_cast<double>(f.QuadPart);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const std::string movie = argc > 2 ? argv[2] : DefaultMovie();
-    if (GetFileAttributesA(movie.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fprintf(stderr, "no movie at %s\n", movie.c_str());
-        return 2;
+    const std::string movie = argc > 2 ? argv[2] : BenchMovie("quarters.mp4");
+    const std::string longMovie = argc > 3 ? argv[3] : BenchMovie("quarters-30s.mp4");
+    for (const std::string& m : {movie, longMovie}) {
+        if (GetFileAttributesA(m.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::fprintf(stderr, "no movie at %s\n", m.c_str());
+            return 2;
+        }
     }
 
     cMovieView* view = GetcMovieView();  // initialises COM for this thread
@@ -380,7 +397,7 @@ int main(int argc, char** argv)
     view->Create(hwnd);
     PumpFor(300);
 
-    FrameBench(hwnd, view, movie);
+    FrameBench(hwnd, view, longMovie);
 
     // A first movie of each kind, not counted: the platform loads its
     // libraries and decoders on first use.

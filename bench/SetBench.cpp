@@ -1,27 +1,45 @@
 // The background set against the least a reader and a caller could do:
 //   - Create over list files of 10^4, 10^5 and 10^6 entries, against a bare
-//     std::ifstream extraction loop (name, int, int) over the same file;
+//     std::ifstream extraction loop (name, int, int) over the same file, and
+//     against the floor: that loop plus what the set cannot leave out, one
+//     background allocated, constructed and created per entry and its pointer
+//     appended to a list;
+//   - the reading steps that Create once took per field (a std::ws, a stream
+//     position), each added to the bare loop;
 //   - Run and Draw through the set, against the same two calls made directly
 //     on the active background.
-// The animation library is the do-nothing one (NullBackground.cpp), so the
-// figures are the module's own cost.
+// The animation library is the do-nothing one (NullBackground.cpp), so what
+// Create costs beyond the floor is the module's own.
 //
-// Usage: SetBench [WORKDIR]   (list files are written below WORKDIR, default .)
+// Every variant runs under the same conditions: what it made is released
+// after its timing (Create's Destroy, the floor's backgrounds and list), every
+// repetition runs all variants in an order rotated by one, and the allocator
+// is set once at the start so that no variant changes what the next finds.
+//
+// Usage: SetBench [--give-back] [WORKDIR]   (list files are written below
+//            WORKDIR, default .). The heap keeps the memory freed (a warm
+//            heap, as in a host that has run a while); with --give-back,
+//            glibc returns it to the system after every release, so every
+//            variant page-faults its memory afresh (the reading table only).
 //        SetBench --create N [WORKDIR]
 //            only Create and Destroy over a list of N entries, ten times: the
 //            run to put under a profiler (callgrind, perf, strace -c)
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "Background.h"
 #include "PerMovie.h"
 #include "Timing.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,108 +59,62 @@ T* Opaque(T* p)
     return p;
 }
 
-void MakeDirs(const std::string& path)
+[[noreturn]] void Fail(const std::string& what)
 {
-    for (size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+    std::fprintf(stderr, "SetBench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// Fixes glibc's thresholds. Left alone, glibc raises them whenever a large
+// block is freed, so a variant run after a large release would find its
+// memory mapped already while the same variant run before it would not.
+const char* SetAllocator(bool giveBack)
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, now fixed
+    mallopt(M_TRIM_THRESHOLD, giveBack ? 128 * 1024 : 1 << 30);
+    return giveBack ? "glibc, thresholds fixed at 128 KiB: freed memory goes back to the system"
+                    : "glibc, thresholds fixed, no trimming: freed memory stays in the heap";
+#else
+    (void)giveBack;
+    return "the platform's own heap, as it is";
+#endif
 }
 
 // A list file of n entries as people write them: one entry a line, a name of
-// a file, a frame count and a frame length.
-std::string MakeList(const std::string& dir, long n)
+// a file, a frame count and a frame length. Returns its folder.
+fs::path MakeList(const fs::path& work, long n)
 {
-    MakeDirs(dir + "/client_config");
-    const std::string path = dir + "/client_config/permovie.ini";
+    const fs::path dir = work / "lists" / std::to_string(n);
+    fs::create_directories(dir / "client_config");
+    const std::string path = (dir / "client_config" / "permovie.ini").string();
     std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
+    if (!f) Fail("cannot write " + path);
     for (long i = 0; i < n; ++i) std::fprintf(f, "bg%07ld.ani %ld %ld\n", i, 1 + i % 64, 40 + i % 100);
     std::fclose(f);
-    return path;
+    return dir;
 }
 
-long BareLoop(const char* path, long& checksum)
+// The module opens client_config\permovie.ini of the current folder; so do
+// the other variants, by the same relative path.
+const char* ListPath()
 {
-    std::ifstream in(path);
-    std::string name;
-    int a, b;
-    long n = 0;
-    while (in >> name >> a >> b) {
-        ++n;
-        checksum += a + b + static_cast<long>(name.size());
-    }
-    return n;
+#if defined(_WIN32)
+    return "client_config\\permovie.ini";
+#else
+    return "client_config/permovie.ini";
+#endif
 }
 
-void ReadingBench(const std::string& work)
-{
-    std::printf("\n## Reading the list file: cPerMovie::Create against a bare std::ifstream loop\n\n");
-    std::printf("| entries | reps | Create, ns/entry | bare loop, ns/entry | ratio (median) | ratio range |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|\n");
-    const long sizes[] = {10000, 100000, 1000000};
-    const int reps[] = {101, 31, 11};
-    double perEntry[3] = {};
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) std::exit(2);
-    for (int s = 0; s < 3; ++s) {
-        const long n = sizes[s];
-        const std::string dir = work + "/lists/" + std::to_string(n);
-        const std::string path = MakeList(dir, n);
-        // The module reads client_config/permovie.ini of the current folder.
-        if (chdir(dir.c_str()) != 0) std::exit(2);
-        const char* rel = "client_config/permovie.ini";
-
-        long checksum = 0;
-        bool countsRight = true;
-        cPerMovie* set = Opaque(new cPerMovie);
-        auto viaModule = [&] {
-            const double t0 = bench::Seconds();
-            set->Create();
-            const double t = bench::Seconds() - t0;
-            if (static_cast<long>(((*set).*SetFields::kList).size()) != n) countsRight = false;
-            set->Destroy();
-            return t;
-        };
-        auto bare = [&] {
-            const double t0 = bench::Seconds();
-            const long got = BareLoop(rel, checksum);
-            const double t = bench::Seconds() - t0;
-            if (got != n) countsRight = false;
-            return t;
-        };
-        viaModule();  // warm the page cache and the heap
-        bare();
-        const bench::Pair p = bench::SideBySide(reps[s], viaModule, bare);
-        delete set;
-        if (chdir(cwd) != 0) std::exit(2);
-        if (!countsRight) {
-            std::fprintf(stderr, "%ld entries: a reading did not give every entry\n", n);
-            std::exit(1);
-        }
-        perEntry[s] = p.module / n * 1e9;
-        std::printf("| %ld | %d | %.1f | %.1f | %.3f | %.3f - %.3f |\n", n, reps[s], p.module / n * 1e9,
-                    p.direct / n * 1e9, p.ratio, p.ratioLow, p.ratioHigh);
-        if (checksum == 42) std::printf(" ");  // uses the checksum
-    }
-    std::printf("\nCreate, time per entry relative to 10^4 entries: 10^5 %.2f, 10^6 %.2f\n",
-                perEntry[1] / perEntry[0], perEntry[2] / perEntry[0]);
-}
-
-// What the gap between Create and the bare loop is made of: the bare loop
-// with, one by one, the extra work that Create's reading does per field and per
-// entry, each against the bare loop in the same repetitions.
+// What a reading may do per field on top of the extraction.
 struct Extras {
     bool ws;        // skip white space before every field as a step of its own
     bool position;  // ask the stream buffer for its position before every field
-    bool keep;      // a background object per entry, kept in a list
 };
 
-long LoopWith(const char* path, const Extras& x, long& checksum)
+long BareLoop(const Extras& x, long& checksum)
 {
-    std::ifstream in(path);
-    std::vector<cBackground*> list;
+    std::ifstream in(ListPath());
     std::string name;
     int a, b;
     long n = 0;
@@ -159,77 +131,151 @@ long LoopWith(const char* path, const Extras& x, long& checksum)
         if (!(in >> b)) break;
         ++n;
         checksum += a + b + static_cast<long>(name.size());
-        if (x.keep) {
-            cBackground* bg = new cBackground;
-            bg->Create(name.c_str(), a, b, true);
-            list.push_back(bg);
-        }
-    }
-    for (cBackground* bg : list) {
-        bg->Destroy();
-        delete bg;
     }
     return n;
 }
 
-void BreakdownBench(const std::string& work)
+// The floor: the bare loop and the work that the set must do per entry, in
+// the set's own order (storage, constructor, Create, into the list).
+long Floor(std::vector<cBackground*>& list)
+{
+    std::ifstream in(ListPath());
+    std::string name;
+    int a, b;
+    while (in >> name >> a >> b) {
+        cBackground* bg = new cBackground;
+        bg->Create(name.c_str(), a, b, true);
+        list.push_back(bg);
+    }
+    return static_cast<long>(list.size());
+}
+
+void ReleaseFloor(std::vector<cBackground*>& list)
+{
+    for (cBackground* bg : list) {
+        bg->Destroy();
+        delete bg;
+    }
+    std::vector<cBackground*>().swap(list);
+}
+
+struct Row {
+    long n;
+    int reps;
+    bench::Spread bare, floor, create;
+};
+
+void ReadingBench(const fs::path& work, const char* allocator)
+{
+    std::printf("\n## Reading the list file: cPerMovie::Create against the floor and the bare loop\n\n");
+    std::printf("Allocator: %s. Releases outside the timing, order rotated.\n\n", allocator);
+    std::printf("| entries | reps | bare loop, ns/entry | floor, ns/entry | Create, ns/entry | floor / bare (median, range) "
+                "| Create / bare (median, range) | Create / floor (median, range) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    const long sizes[] = {10000, 100000, 1000000};
+    const int reps[] = {101, 31, 11};
+    const fs::path home = fs::current_path();
+    std::vector<Row> rows;
+    for (int s = 0; s < 3; ++s) {
+        const long n = sizes[s];
+        fs::current_path(MakeList(work, n));
+
+        long checksum = 0;
+        bool countsRight = true;
+        cPerMovie* set = Opaque(new cPerMovie);
+        std::vector<cBackground*> list;
+        const std::vector<bench::Timed> variants = {
+            {[&] {
+                 const double t0 = bench::Seconds();
+                 const long got = BareLoop({false, false}, checksum);
+                 const double t = bench::Seconds() - t0;
+                 countsRight = countsRight && got == n;
+                 return t;
+             },
+             nullptr},
+            {[&] {
+                 const double t0 = bench::Seconds();
+                 const long got = Floor(list);
+                 const double t = bench::Seconds() - t0;
+                 countsRight = countsRight && got == n;
+                 return t;
+             },
+             [&] { ReleaseFloor(list); }},
+            {[&] {
+                 const double t0 = bench::Seconds();
+                 set->Create();
+                 const double t = bench::Seconds() - t0;
+                 countsRight = countsRight && static_cast<long>(((*set).*SetFields::kList).size()) == n;
+                 return t;
+             },
+             [&] { set->Destroy(); }},
+        };
+        const std::vector<bench::Spread> r = bench::Rotated(reps[s], variants);
+        delete set;
+        fs::current_path(home);
+        if (!countsRight) Fail(std::to_string(n) + " entries: a reading did not give every entry");
+        if (checksum == 42) std::printf(" ");  // uses the checksum
+        const bench::Spread overFloor = bench::RatioOf(r[2], r[1]);
+        std::printf("| %ld | %d | %.1f | %.1f | %.1f | %.3f (%.3f - %.3f) | %.3f (%.3f - %.3f) | %.3f (%.3f - %.3f) |\n", n,
+                    reps[s], r[0].seconds / n * 1e9, r[1].seconds / n * 1e9, r[2].seconds / n * 1e9, r[1].ratio,
+                    r[1].ratioLow, r[1].ratioHigh, r[2].ratio, r[2].ratioLow, r[2].ratioHigh, overFloor.ratio,
+                    overFloor.ratioLow, overFloor.ratioHigh);
+        rows.push_back(Row{n, reps[s], r[0], r[1], r[2]});
+    }
+    // Linear: the time per entry at 10^5 and 10^6 entries within 15 % of that at 10^4.
+    auto perEntry = [](const Row& row, const bench::Spread& v) { return v.seconds / row.n; };
+    const double c5 = perEntry(rows[1], rows[1].create) / perEntry(rows[0], rows[0].create);
+    const double c6 = perEntry(rows[2], rows[2].create) / perEntry(rows[0], rows[0].create);
+    const double f5 = perEntry(rows[1], rows[1].floor) / perEntry(rows[0], rows[0].floor);
+    const double f6 = perEntry(rows[2], rows[2].floor) / perEntry(rows[0], rows[0].floor);
+    const bool linear = c5 > 0.85 && c5 < 1.15 && c6 > 0.85 && c6 < 1.15;
+    std::printf("\nTime per entry relative to 10^4 entries: Create 10^5 %.2f, 10^6 %.2f; floor 10^5 %.2f, 10^6 %.2f. "
+                "Create within 15 %% of its 10^4 figure at both sizes: %s\n",
+                c5, c6, f5, f6, linear ? "yes" : "no");
+}
+
+// The reading steps that Create once took per field, each on top of the bare
+// loop: what made it ten times the bare loop before it read with the
+// extraction alone.
+void ReadingStepsBench(const fs::path& work)
 {
     const long n = 100000;
-    std::printf("\n## Work beyond the bare loop, piece by piece, %ld entries\n\n", n);
+    std::printf("\n## The reading steps Create no longer takes, each added to the bare loop, %ld entries\n\n", n);
     std::printf("| bare loop plus | ns/entry | bare loop, ns/entry | ratio (median) | ratio range |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
-    const std::string dir = work + "/lists/" + std::to_string(n);
-    MakeList(dir, n);
-    const std::string path = dir + "/client_config/permovie.ini";
-    struct Row {
-        const char* what;
-        Extras x;
-    };
-    const Row rows[] = {
-        {"std::ws before each field", {true, false, false}},
-        {"stream position before each field", {false, true, false}},
-        {"a background object per entry, in a list (what Create must do)", {false, false, true}},
-        {"std::ws and a background object", {true, false, true}},
-        {"all three (what Create did while it asked for positions)", {true, true, true}},
-    };
+    const fs::path home = fs::current_path();
+    fs::current_path(MakeList(work, n));
     long checksum = 0;
-    for (const Row& row : rows) {
-        auto with = [&] {
-            const double t0 = bench::Seconds();
-            LoopWith(path.c_str(), row.x, checksum);
-            return bench::Seconds() - t0;
-        };
-        auto bare = [&] {
-            const double t0 = bench::Seconds();
-            BareLoop(path.c_str(), checksum);
-            return bench::Seconds() - t0;
-        };
-        with();
-        bare();
-        const bench::Pair p = bench::SideBySide(21, with, bare);
-        std::printf("| %s | %.1f | %.1f | %.3f | %.3f - %.3f |\n", row.what, p.module / n * 1e9, p.direct / n * 1e9,
-                    p.ratio, p.ratioLow, p.ratioHigh);
-    }
+    auto loop = [&](Extras x) {
+        return bench::Timed{[&checksum, x] {
+                                const double t0 = bench::Seconds();
+                                BareLoop(x, checksum);
+                                return bench::Seconds() - t0;
+                            },
+                            nullptr};
+    };
+    const std::vector<bench::Spread> r =
+        bench::Rotated(21, {loop({false, false}), loop({true, false}), loop({false, true})});
+    fs::current_path(home);
+    const char* what[] = {nullptr, "std::ws before each field", "stream position before each field"};
+    for (int v = 1; v < 3; ++v)
+        std::printf("| %s | %.1f | %.1f | %.3f | %.3f - %.3f |\n", what[v], r[v].seconds / n * 1e9,
+                    r[0].seconds / n * 1e9, r[v].ratio, r[v].ratioLow, r[v].ratioHigh);
     if (checksum == 42) std::printf(" ");
 }
 
-void FrameBench(const std::string& work)
+void FrameBench(const fs::path& work)
 {
     std::printf("\n## Per frame: cPerMovie::Run + Draw against the same calls on the background\n\n");
-    const std::string dir = work + "/lists/1";
-    MakeList(dir, 1);
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::exit(2);
+    const fs::path home = fs::current_path();
+    fs::current_path(MakeList(work, 1));
     cPerMovie* set = Opaque(new cPerMovie);
     set->Create();
-    if (chdir(cwd) != 0) std::exit(2);
+    fs::current_path(home);
     set->SetActive();
     set->Show(true);
     cBackground* active = Opaque((*set).*SetFields::kActive);
-    if (!active) {
-        std::fprintf(stderr, "no active background\n");
-        std::exit(1);
-    }
+    if (!active) Fail("no active background");
 
     const long frames = 1000000;
     auto viaSet = [&] {
@@ -261,11 +307,9 @@ void FrameBench(const std::string& work)
                 p.direct / frames * 1e9, p.ratio, p.ratioLow, p.ratioHigh);
 }
 
-void CreateOnly(const std::string& work, long n)
+void CreateOnly(const fs::path& work, long n)
 {
-    const std::string dir = work + "/lists/" + std::to_string(n);
-    MakeList(dir, n);
-    if (chdir(dir.c_str()) != 0) std::exit(2);
+    fs::current_path(MakeList(work, n));
     cPerMovie* set = Opaque(new cPerMovie);
     for (int i = 0; i < 10; ++i) {
         set->Create();
@@ -278,25 +322,26 @@ void CreateOnly(const std::string& work, long n)
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
     long createOnly = 0;
-    if (argc > 2 && std::string(argv[1]) == "--create") {
-        createOnly = std::atol(argv[2]);
-        argv += 2;
-        argc -= 2;
+    bool giveBack = false;
+    if (args.size() >= 2 && args[0] == "--create") {
+        createOnly = std::atol(args[1].c_str());
+        args.erase(args.begin(), args.begin() + 2);
+    } else if (!args.empty() && args[0] == "--give-back") {
+        giveBack = true;
+        args.erase(args.begin());
     }
-    std::string work = argc > 1 ? argv[1] : ".";
-    if (work[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return 2;
-        work = std::string(cwd) + "/" + work;
-    }
+    const fs::path work = fs::absolute(args.empty() ? fs::path(".") : fs::path(args[0]));
+    const char* allocator = SetAllocator(giveBack);
     if (createOnly > 0) {
         CreateOnly(work, createOnly);
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ReadingBench(work);
-    BreakdownBench(work);
+    ReadingBench(work, allocator);
+    if (giveBack) return 0;
+    ReadingStepsBench(work);
     FrameBench(work);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -51,6 +52,60 @@ Pair SideBySide(int reps, Module module, Direct direct)
     }
     return Pair{Median(m), Median(d), Median(r), *std::min_element(r.begin(), r.end()),
                 *std::max_element(r.begin(), r.end())};
+}
+
+// Several variants, each timed on its own and its leftovers released by a
+// step outside the timing. Every repetition runs all of them, the order
+// rotated by one each time, so no variant always follows the same one (and
+// finds the heap as that one left it). Ratios are per repetition against
+// variant 0.
+struct Timed {
+    std::function<double()> run;  // does the work and returns its seconds
+    std::function<void()> after;  // releases what run made; not timed
+};
+
+struct Spread {
+    double seconds;    // median seconds of one repetition
+    double ratio;      // median of this / variant 0 over the repetitions
+    double ratioLow;   // smallest and largest of those ratios
+    double ratioHigh;
+    std::vector<double> each;  // seconds of every repetition
+};
+
+// The median and range of a / b over the repetitions of one Rotated run.
+inline Spread RatioOf(const Spread& a, const Spread& b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.each.size(); ++i) r.push_back(a.each[i] / b.each[i]);
+    return Spread{a.seconds, Median(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
+                  {}};
+}
+
+inline std::vector<Spread> Rotated(int reps, const std::vector<Timed>& variants)
+{
+    const size_t k = variants.size();
+    std::vector<std::vector<double>> t(k);
+    for (const Timed& v : variants) {  // once each, not counted: caches, heap, files
+        v.run();
+        if (v.after) v.after();
+    }
+    for (int i = 0; i < reps; ++i) {
+        std::vector<double> rep(k);
+        for (size_t j = 0; j < k; ++j) {
+            const size_t v = (static_cast<size_t>(i) + j) % k;
+            rep[v] = variants[v].run();
+            if (variants[v].after) variants[v].after();
+        }
+        for (size_t v = 0; v < k; ++v) t[v].push_back(rep[v]);
+    }
+    std::vector<Spread> out;
+    for (size_t v = 0; v < k; ++v) {
+        std::vector<double> r;
+        for (int i = 0; i < reps; ++i) r.push_back(t[v][i] / t[0][i]);
+        out.push_back(Spread{Median(t[v]), Median(r), *std::min_element(r.begin(), r.end()),
+                             *std::max_element(r.begin(), r.end()), t[v]});
+    }
+    return out;
 }
 
 }  // namespace bench
