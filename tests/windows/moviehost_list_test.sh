@@ -128,6 +128,14 @@ for args in '|an empty argument names no file' 'a b|list takes one file at most'
     [ "$status" = 2 ] || fail "usage '${args%%|*}': exit status $status, expected 2"
     expect_text usage "${args#*|}"
 done
+# a name the ANSI code page (1252 under C.UTF-8) cannot write is still read
+printf 'sky 1 2\n' >"$work/배경.ini"
+status=0
+LC_ALL=C.UTF-8 "$wine_run" "$exe" list "$(winpath "$work/배경.ini")" >"$work/korean.out" 2>"$work/korean.err" || status=$?
+[ "$status" = 0 ] || fail "korean: exit status $status, expected 0"
+expect_text korean '배경.ini'
+expect_text korean 'line 1: sky 1 2'
+expect_text korean "note: '배경' in the file's name cannot be written in this system's ANSI code page (1252)"
 run missing list "$(winpath "$work/none.ini")"
 [ "$status" = 1 ] || fail "missing: exit status $status, expected 1"
 expect_text missing 'the file does not exist: a background set loads no backgrounds from it'

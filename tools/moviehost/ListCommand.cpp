@@ -1,11 +1,13 @@
 #include "ListCommand.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -186,7 +188,34 @@ void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount
     }
 }
 
-ListReport Analyse(const std::string& path)
+// The name as it was given, when the ANSI code page cannot write it: Windows
+// hands a narrow program its arguments in that code page, with '?' for what
+// it cannot write. `lost` gets those characters, as UTF-8.
+std::wstring WideIfLost(int argc, int index, std::string& lost)
+{
+    int wideCount = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+    if (!wide) return L"";
+    std::wstring name;
+    const int at = wideCount - argc + index;
+    if (at > 0 && at < wideCount) {
+        for (const wchar_t* c = wide[at]; *c; ++c) {
+            BOOL usedDefault = FALSE;
+            char ansi[8];
+            const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c, 1, ansi, sizeof ansi, nullptr,
+                                              &usedDefault);
+            if (n > 0 && !usedDefault) continue;
+            char utf8[8];
+            const int m = WideCharToMultiByte(CP_UTF8, 0, c, 1, utf8, sizeof utf8, nullptr, nullptr);
+            if (m > 0) lost += std::string(utf8, m);
+        }
+        if (!lost.empty()) name = wide[at];
+    }
+    LocalFree(wide);
+    return name;
+}
+
+ListReport Analyse(const std::string& path, const std::wstring& widePath, const std::string& lost)
 {
     ListReport report;
     report.file = path;
@@ -194,9 +223,27 @@ ListReport Analyse(const std::string& path)
     // The text exactly as the module's text-mode stream delivers it (line ends
     // "\r\n" become "\n", and a Ctrl-Z ends the file), read with the module's
     // own reader, so that positions are offsets into that text.
-    std::ifstream file(path);
+    std::ifstream file;
+    std::ifstream raw;
+    if (widePath.empty()) {
+        file.open(path);
+        raw.open(path, std::ios::binary);
+    } else {
+        // a name the ANSI code page cannot write, opened by its wide name: the
+        // module itself only ever opens client_config\permovie.ini
+        file.open(std::filesystem::path(widePath));
+        raw.open(std::filesystem::path(widePath), std::ios::binary);
+        std::string utf8(WideCharToMultiByte(CP_UTF8, 0, widePath.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, widePath.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr,
+                            nullptr);
+        utf8.resize(std::strlen(utf8.c_str()));
+        report.file = utf8;
+        report.notes.push_back("'" + lost + "' in the file's name cannot be written in this system's ANSI code page (" +
+                               std::to_string(GetACP()) + "): this tool looked for the file by its full name");
+    }
     if (!file.is_open()) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const DWORD attributes =
+            widePath.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(widePath.c_str());
         report.stop.reason = "cannot-open";
         if (attributes == INVALID_FILE_ATTRIBUTES)
             report.stop.message = "the file does not exist: a background set loads no backgrounds from it";
@@ -216,7 +263,6 @@ ListReport Analyse(const std::string& path)
         report.asMeant = false;
         return report;
     }
-    std::ifstream raw(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
 
     const Lines lines(text);
@@ -497,6 +543,7 @@ int RunList(int argc, char** argv, const char* usage)
     bool json = false;
     bool options = true;
     std::vector<std::string> files;
+    int fileIndex = -1;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.empty()) return UsageError("an empty argument names no file", usage);
@@ -511,11 +558,14 @@ int RunList(int argc, char** argv, const char* usage)
             return UsageError("unknown option of list: " + arg, usage);
         } else {
             files.push_back(arg);
+            fileIndex = i;
         }
     }
     if (files.size() > 1) return UsageError("list takes one file at most", usage);
 
-    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0]);
+    std::string lost;
+    const std::wstring wide = files.empty() ? std::wstring() : WideIfLost(argc, fileIndex, lost);
+    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0], wide, lost);
     if (json)
         PrintJson(report);
     else
