@@ -44,6 +44,7 @@ list_case whole 0 'sky 10 20\r\nclouds\t-5 +7\n\nrain 0 0' \
 list_case split 0 'sky\n10\n20\nclouds\n1\n2\n' \
     'line 1: sky 10 20' 'line 4: clouds 1 2' \
     'note: 2 entries run over several lines (the first at line 1): the module reads fields, not lines' '!warning'
+if grep -q "$(printf '\r')" "$work/whole.out"; then fail "whole: carriage returns in the output of a pipe"; fi
 list_case one_line 0 'a 1 2 b 3 4\n' 'line 1: a 1 2' 'line 1: b 3 4' '!warning' '!note'
 list_case limits 0 'sky -2147483648 2147483647 rain +007 -0' \
     'line 1: sky -2147483648 2147483647' 'line 1: rain 7 0' '2 backgrounds would be loaded'
@@ -135,7 +136,7 @@ LC_ALL=C.UTF-8 "$wine_run" "$exe" list "$(winpath "$work/배경.ini")" >"$work/k
 [ "$status" = 0 ] || fail "korean: exit status $status, expected 0"
 expect_text korean '배경.ini'
 expect_text korean 'line 1: sky 1 2'
-expect_text korean "note: '배경' in the file's name cannot be written in this system's ANSI code page (1252)"
+expect_text korean "note: '배경' in the file's name cannot be written in this system's ANSI code page, 1252"
 run missing list "$(winpath "$work/none.ini")"
 [ "$status" = 1 ] || fail "missing: exit status $status, expected 1"
 expect_text missing 'the file does not exist: a background set loads no backgrounds from it'

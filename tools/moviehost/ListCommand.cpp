@@ -1,7 +1,6 @@
 #include "ListCommand.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "BackgroundList.h"
+#include "Text.h"
 
 namespace moviehost {
 
@@ -107,7 +107,10 @@ size_t NumberEnd(const std::string& text, size_t at)
     return at;
 }
 
-const char* FieldName(int field) { return field == 0 ? "a name" : field == 1 ? "the first number" : "the second number"; }
+const char* FieldName(int field)
+{
+    return field == 0 ? "a name" : field == 1 ? "the first number" : "the second number";
+}
 
 bool Glued(const std::string& text, size_t end) { return end < text.size() && !IsSpace(text[end]); }
 
@@ -188,62 +191,33 @@ void WarnIniSyntax(const std::string& text, const Lines& lines, size_t lineCount
     }
 }
 
-// The name as it was given, when the ANSI code page cannot write it: Windows
-// hands a narrow program its arguments in that code page, with '?' for what
-// it cannot write. `lost` gets those characters, as UTF-8.
-std::wstring WideIfLost(int argc, int index, std::string& lost)
-{
-    int wideCount = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
-    if (!wide) return L"";
-    std::wstring name;
-    const int at = wideCount - argc + index;
-    if (at > 0 && at < wideCount) {
-        for (const wchar_t* c = wide[at]; *c; ++c) {
-            BOOL usedDefault = FALSE;
-            char ansi[8];
-            const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c, 1, ansi, sizeof ansi, nullptr,
-                                              &usedDefault);
-            if (n > 0 && !usedDefault) continue;
-            char utf8[8];
-            const int m = WideCharToMultiByte(CP_UTF8, 0, c, 1, utf8, sizeof utf8, nullptr, nullptr);
-            if (m > 0) lost += std::string(utf8, m);
-        }
-        if (!lost.empty()) name = wide[at];
-    }
-    LocalFree(wide);
-    return name;
-}
-
-ListReport Analyse(const std::string& path, const std::wstring& widePath, const std::string& lost)
+// `path` in UTF-8, as it was typed.
+ListReport Analyse(const std::string& path)
 {
     ListReport report;
     report.file = path;
+    const AnsiPath ansi = ToAnsiPath(path);
 
     // The text exactly as the module's text-mode stream delivers it (line ends
     // "\r\n" become "\n", and a Ctrl-Z ends the file), read with the module's
     // own reader, so that positions are offsets into that text.
     std::ifstream file;
     std::ifstream raw;
-    if (widePath.empty()) {
-        file.open(path);
-        raw.open(path, std::ios::binary);
+    if (ansi.lost.empty()) {
+        file.open(ansi.ansi);
+        raw.open(ansi.ansi, std::ios::binary);
     } else {
         // a name the ANSI code page cannot write, opened by its wide name: the
         // module itself only ever opens client_config\permovie.ini
-        file.open(std::filesystem::path(widePath));
-        raw.open(std::filesystem::path(widePath), std::ios::binary);
-        std::string utf8(WideCharToMultiByte(CP_UTF8, 0, widePath.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, widePath.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr,
-                            nullptr);
-        utf8.resize(std::strlen(utf8.c_str()));
-        report.file = utf8;
-        report.notes.push_back("'" + lost + "' in the file's name cannot be written in this system's ANSI code page (" +
-                               std::to_string(GetACP()) + "): this tool looked for the file by its full name");
+        file.open(std::filesystem::path(Wide(path)));
+        raw.open(std::filesystem::path(Wide(path)), std::ios::binary);
+        std::string lost;
+        for (const std::string& c : ansi.lost) lost += c;
+        report.notes.push_back("'" + lost + "' in the file's name cannot be written in this system's ANSI code " +
+                               "page, " + ansi.codePageName + ": this tool looked for the file by its full name");
     }
     if (!file.is_open()) {
-        const DWORD attributes =
-            widePath.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(widePath.c_str());
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
         report.stop.reason = "cannot-open";
         if (attributes == INVALID_FILE_ATTRIBUTES)
             report.stop.message = "the file does not exist: a background set loads no backgrounds from it";
@@ -347,7 +321,8 @@ ListReport Analyse(const std::string& path, const std::wstring& widePath, const 
         const bool insideNumber =
             end.nField == 2 && stopAt > 0 && !IsSpace(text[stopAt - 1]) && IsDigit(text[stopAt - 1]);
         if (insideNumber) {
-            const Located l = Locate(text, BackgroundListEntry{std::string(), 0, 0, static_cast<std::streamoff>(dropped)});
+            const Located l =
+                Locate(text, BackgroundListEntry{std::string(), 0, 0, static_cast<std::streamoff>(dropped)});
             const std::string token = TokenAround(text, stopAt);
             stop.message = at + Quoted(token) + " reads as " + text.substr(l.number1, stopAt - l.number1) +
                            ", and reading stops at " + Quoted(field) +
@@ -449,25 +424,27 @@ ListReport Analyse(const std::string& path, const std::wstring& widePath, const 
     return report;
 }
 
-void PrintText(const ListReport& report)
+std::string AsText(const ListReport& report)
 {
-    std::printf("%s\n", report.file.c_str());
+    std::string out = report.file + "\n";
     for (const Located& l : report.entries)
-        std::printf("  line %d: %s %d %d\n", l.line, Visible(l.entry.strName).c_str(), l.entry.nValue1,
-                    l.entry.nValue2);
-    if (!report.stop.message.empty()) std::printf("  %s\n", report.stop.message.c_str());
-    for (const std::string& w : report.warnings) std::printf("  warning: %s\n", w.c_str());
-    for (const std::string& n : report.notes) std::printf("  note: %s\n", n.c_str());
+        out += Format("  line %d: %s %d %d\n", l.line, Visible(l.entry.strName).c_str(), l.entry.nValue1,
+                      l.entry.nValue2);
+    if (!report.stop.message.empty()) out += "  " + report.stop.message + "\n";
+    for (const std::string& w : report.warnings) out += "  warning: " + w + "\n";
+    for (const std::string& n : report.notes) out += "  note: " + n + "\n";
     const size_t n = report.entries.size();
-    const char* s = n == 1 ? "" : "s";
+    const std::string loaded =
+        "  " + std::to_string(n) + (n == 1 ? " background" : " backgrounds") + " would be loaded";
     if (report.stop.reason == "cannot-open" || report.stop.reason == "read-error")
-        std::printf("  no backgrounds would be loaded\n");
+        out += "  no backgrounds would be loaded\n";
     else if (report.ignored)
-        std::printf("  %zu background%s would be loaded; the rest of the file is ignored\n", n, s);
+        out += loaded + "; the rest of the file is ignored\n";
     else if (!report.asMeant)
-        std::printf("  %zu background%s would be loaded, but not as the file means: see the warnings\n", n, s);
+        out += loaded + ", but not as the file means: see the warnings\n";
     else
-        std::printf("  %zu background%s would be loaded\n", n, s);
+        out += loaded + "\n";
+    return out;
 }
 
 // A JSON string: valid UTF-8 passes as it stands, any other byte above 0x7F
@@ -511,7 +488,7 @@ std::string JsonList(const std::vector<std::string>& items)
     return out + "]";
 }
 
-void PrintJson(const ListReport& report)
+std::string AsJson(const ListReport& report)
 {
     std::string out = "{\"file\":" + Json(report.file) + ",\"entries\":[";
     for (size_t i = 0; i < report.entries.size(); ++i) {
@@ -527,12 +504,12 @@ void PrintJson(const ListReport& report)
            (stop.message.empty() ? "null" : Json(stop.message)) + "},\"warnings\":" + JsonList(report.warnings) +
            ",\"notes\":" + JsonList(report.notes) + ",\"ignored\":" + (report.ignored ? "true" : "false") +
            ",\"as_meant\":" + (report.asMeant ? "true" : "false") + "}\n";
-    std::fputs(out.c_str(), stdout);
+    return out;
 }
 
 int UsageError(const std::string& error, const char* usage)
 {
-    std::fprintf(stderr, "moviehost: %s\n\n%s", error.c_str(), usage);
+    Err("moviehost: " + error + "\n\n" + usage);
     return 2;
 }
 
@@ -540,37 +517,36 @@ int UsageError(const std::string& error, const char* usage)
 
 int RunList(int argc, char** argv, const char* usage)
 {
+    // the arguments as they were typed, in UTF-8; argv has lost what the ANSI
+    // code page cannot write
+    std::vector<std::string> args = CommandLineArguments();
+    if (args.size() >= static_cast<size_t>(argc))
+        args.erase(args.begin(), args.end() - argc);
+    else
+        args.assign(argv, argv + argc);
+
     bool json = false;
     bool options = true;
     std::vector<std::string> files;
-    int fileIndex = -1;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (const std::string& arg : args) {
         if (arg.empty()) return UsageError("an empty argument names no file", usage);
         if (options && arg == "--") {
             options = false;
         } else if (options && arg == "--json") {
             json = true;
         } else if (options && (arg == "--help" || arg == "-h")) {
-            std::fputs(usage, stdout);
+            Out(usage);
             return 0;
         } else if (options && arg[0] == '-' && arg.size() > 1) {
             return UsageError("unknown option of list: " + arg, usage);
         } else {
             files.push_back(arg);
-            fileIndex = i;
         }
     }
     if (files.size() > 1) return UsageError("list takes one file at most", usage);
 
-    std::string lost;
-    const std::wstring wide = files.empty() ? std::wstring() : WideIfLost(argc, fileIndex, lost);
-    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0], wide, lost);
-    if (json)
-        PrintJson(report);
-    else
-        PrintText(report);
-    std::fflush(stdout);
+    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0]);
+    Out(json ? AsJson(report) : AsText(report));
     return report.asMeant ? 0 : 1;
 }
 
