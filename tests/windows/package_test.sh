@@ -19,8 +19,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe \
          bin/libstdc++-6.dll bin/libgcc_s_dw2-1.dll bin/libwinpthread-1.dll \
-         lib/libMovie.dll.a lib/libD3DFramework.dll.a lib/libAnimation.dll.a \
+         bin/MovieC.dll lib/libMovie.dll.a lib/libD3DFramework.dll.a lib/libAnimation.dll.a lib/libMovieC.dll.a \
          include/MovieView.h include/PerMovie.h include/Background.h include/D3DApp.h include/Platform.h \
+         include/MovieC.h \
          lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
          README.md doc/host-guide.md doc/platform-notes.md doc/benchmarks.md \
          samples/host/CMakeLists.txt samples/d3d9host/CMakeLists.txt samples/d3d9host/main.cpp \
