@@ -38,7 +38,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${MOVIE_C
 install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.md DESTINATION . RENAME README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/platform-notes.md
               ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION doc)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/samples/d3d9host DESTINATION samples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/samples/d3d9host
+    ${PROJECT_SOURCE_DIR}/samples/c-host DESTINATION samples)
 
 # The ZIP package of the install tree for Windows hosts:
 #   cpack --config build/windows/CPackConfig.cmake

@@ -51,10 +51,13 @@ LRESULT CALLBACK TestWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (msg == WM_PAINT && self) {
         ++self->paintRequests;
-        if (self->view_) {
+        if (self->view_ || self->paint_) {
             // Draw opens and closes the paint cycle itself; when it has
             // nothing to draw the request still has to be answered.
-            self->view_->Draw();
+            if (self->view_)
+                self->view_->Draw();
+            else
+                self->paint_();
             ValidateRect(hwnd, nullptr);
         } else {
             PAINTSTRUCT ps;
@@ -80,19 +83,22 @@ void TestWindow::Pump(DWORD ms)
     } while (GetTickCount() - start < ms);
 }
 
-COLORREF TestWindow::PixelAt(int x, int y) const
+COLORREF TestWindow::PixelAt(int x, int y) const { return ScreenPixel(hwnd_, x, y); }
+
+std::string TestWindow::ColourAt(int x, int y) const { return ColourName(PixelAt(x, y)); }
+
+COLORREF ScreenPixel(HWND window, int x, int y)
 {
     POINT p = {x, y};
-    ClientToScreen(hwnd_, &p);
+    ClientToScreen(window, &p);
     HDC screen = GetDC(nullptr);
     const COLORREF c = GetPixel(screen, p.x, p.y);
     ReleaseDC(nullptr, screen);
     return c;
 }
 
-std::string TestWindow::ColourAt(int x, int y) const
+std::string ColourName(COLORREF c)
 {
-    const COLORREF c = PixelAt(x, y);
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     auto on = [](int v) { return v >= 160; };
     auto off = [](int v) { return v <= 90; };

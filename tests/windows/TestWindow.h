@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 class cMovieView;
@@ -26,6 +27,9 @@ public:
 
     // The view whose Draw answers the window's paint requests (null: none).
     void SetView(cMovieView* view) { view_ = view; }
+    // Or what answers them in its place, such as a view's Draw reached
+    // through another interface.
+    void SetPaint(std::function<void()> paint) { paint_ = std::move(paint); }
 
     // Handles messages for `ms` milliseconds, asking for a repaint every 40 ms.
     void Pump(DWORD ms);
@@ -55,7 +59,15 @@ private:
 
     HWND hwnd_ = nullptr;
     cMovieView* view_ = nullptr;
+    std::function<void()> paint_;
 };
+
+// Colour at client coordinates of any window, this program's or another's,
+// read from the screen.
+COLORREF ScreenPixel(HWND window, int x, int y);
+// Rough name of a colour: "red", "green", "blue", "white", "black" or
+// "other (r,g,b)".
+std::string ColourName(COLORREF c);
 
 // A file of the test media (made by the build beside bin/, in media/).
 std::string MediaPath(const char* name);

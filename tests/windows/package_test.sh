@@ -25,6 +25,7 @@ for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe 
          lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
          README.md doc/host-guide.md doc/platform-notes.md doc/benchmarks.md \
          samples/host/CMakeLists.txt samples/d3d9host/CMakeLists.txt samples/d3d9host/main.cpp \
+         samples/c-host/CMakeLists.txt samples/c-host/main.c \
          media/sample.mp4; do
     [ -e "$top/$f" ] || fail "the package has no $f"
 done

@@ -1,0 +1,51 @@
+#!/bin/sh
+# Builds the C sample host as a host's developer does, against the installed
+# MovieModule package with the C compiler alone (strict C90, the package's
+# header included as the host's own), checks that it needs no C++ runtime, and
+# runs it under Wine while ScreenProbe reads its window off the screen.
+#   c_host_test.sh SOURCE_DIR BUILD_DIR WORK_DIR MOVIE PROBE OBJDUMP
+set -eu
+if [ -z "${DISPLAY:-}" ]; then
+    # the host and the probe look at one screen
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+src="$1"; build="$2"; work="$3"; movie="$4"; probe="$5"; objdump="$6"
+fail() { echo "FAIL: $*"; exit 1; }
+winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+
+rm -rf "$work"; mkdir -p "$work"
+cmake --install "$build" --prefix "$work/install" >/dev/null
+cmake -S "$src/samples/c-host" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$work/install" \
+    -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic-errors -Werror" >/dev/null
+cmake --build "$work/build" >/dev/null || { cmake --build "$work/build"; fail "the C host does not build"; }
+
+imports="$("$objdump" -p "$work/build/chost.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')"
+echo "chost.exe imports:" $imports
+echo "$imports" | grep -Eq '^(libstdc\+\+|libgcc_s)' && fail "the C host needs a C++ runtime"
+echo "$imports" | grep -qx 'moviec.dll' || fail "the C host does not import MovieC.dll"
+echo "$imports" | grep -qx 'movie.dll' && fail "the C host imports Movie.dll itself"
+
+mkdir -p "$work/run/client_config"
+printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
+cd "$work/run"
+export MOVIE_WINEPREFIX="$build/wineprefix"
+"$src/cmake/wine-run" "$probe" chost 30000 "$(winpath "$work/screen.bmp")" >"$work/probe.txt" 2>"$work/probe-err.txt" &
+probe_pid=$!
+# Wine takes seconds to start a program: the movie plays once the probe looks
+tries=0
+until grep -q "^probe: waiting" "$work/probe.txt"; do
+    kill -0 "$probe_pid" 2>/dev/null || { cat "$work/probe.txt"; fail "the probe ended before it looked"; }
+    tries=$((tries + 1)); [ "$tries" -lt 600 ] || fail "the probe did not start within 60 s"
+    sleep 0.1
+done
+host=0
+"$src/cmake/wine-run" "$work/build/chost.exe" "$(winpath "$movie")" 20 >"$work/out.txt" 2>"$work/err.txt" || host=$?
+seen=0
+wait "$probe_pid" || seen=$?
+cat "$work/out.txt" "$work/probe.txt"
+[ "$host" = 0 ] || fail "chost exited with $host"
+grep -q "movie: .* ended after" "$work/out.txt" || fail "the movie did not end"
+grep -q "backgrounds: 20 frames" "$work/out.txt" || fail "no background frames"
+[ "$seen" = 0 ] || fail "the screen did not show the movie in the 800x600 rectangle"
+echo "chost: played through MovieC.dll, seen on the screen"
