@@ -16,7 +16,7 @@ winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 rm -rf "$work"; mkdir -p "$work"
 cmake --install "$build" --prefix "$work/install" >/dev/null
 cmake -S "$src/samples/c-host" -B "$work/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$work/install" \
+    -DCMAKE_TOOLCHAIN_FILE="$work/install/lib/cmake/MovieModule/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$work/install" \
     -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic-errors -Werror" >/dev/null
 cmake --build "$work/build" >/dev/null || { cmake --build "$work/build"; fail "the C host does not build"; }
 
