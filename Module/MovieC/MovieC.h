@@ -20,8 +20,8 @@
  *   view = mm_module_view();  mm_view_create(view, hwnd);
  *   mm_view_set_movie(view, "movies\\intro.avi", "intro");  mm_view_play(view);
  *   on each WM_PAINT: mm_view_draw(view); ValidateRect(hwnd, NULL);
- *   each frame: until mm_view_is_playing(view) is 0;   then mm_view_stop(view);
- */
+ *   each frame: poll mm_view_is_playing(view) until it answers 0;
+ *   then mm_view_stop(view). */
 #ifndef MOVIEC_H
 #define MOVIEC_H
 
