@@ -2,7 +2,7 @@
 // sees it: the test movie's quarters (red, green, blue, white) over the whole
 // 800x600 rectangle of its client area, and black outside it.
 //
-//   ScreenProbe WINDOW_CLASS TIMEOUT_MS [SCREENSHOT.bmp]
+//   ScreenProbe WINDOW_CLASS TIMEOUT_MS [SCREENSHOT.png]
 //
 // Prints "probe: waiting for WINDOW_CLASS" once it runs, so that a script
 // starts the program under test only then; waits for the window and for the
@@ -42,7 +42,7 @@ std::string At(HWND window, int x, int y) { return ColourName(ScreenPixel(window
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: ScreenProbe WINDOW_CLASS TIMEOUT_MS [SCREENSHOT.bmp]\n");
+        std::fprintf(stderr, "usage: ScreenProbe WINDOW_CLASS TIMEOUT_MS [SCREENSHOT.png]\n");
         return 2;
     }
     const char* windowClass = argv[1];

@@ -30,7 +30,7 @@ mkdir -p "$work/run/client_config"
 printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
 cd "$work/run"
 export MOVIE_WINEPREFIX="$build/wineprefix"
-"$src/cmake/wine-run" "$probe" chost 30000 "$(winpath "$work/screen.bmp")" >"$work/probe.txt" 2>"$work/probe-err.txt" &
+"$src/cmake/wine-run" "$probe" chost 30000 "$(winpath "$work/screen.png")" >"$work/probe.txt" 2>"$work/probe-err.txt" &
 probe_pid=$!
 # Wine takes seconds to start a program: the movie plays once the probe looks
 tries=0
