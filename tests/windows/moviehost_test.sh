@@ -140,6 +140,8 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
 [ -s "$work/report/index.html" ] || fail "quick: no report"
+# it opens from its folder: nothing on the page comes from elsewhere
+grep -Eiq '(src|href)="[a-z]+:|//' "$work/report/index.html" && fail "report: refers to something outside its folder"
 
 # The report in a real browser, from its folder: the verdicts are on the page
 # and the contact sheets show (their grey background fills part of the shot).
@@ -169,11 +171,12 @@ EOF
 fi
 
 # --game-dir: the path is the game's relative one, checked as such, although
-# the full path is longer than the module reads
+# the full path is longer than the module reads; a pattern that no shell has
+# expanded (Windows' command interpreter leaves it) is expanded by moviehost
 deep="$work/game/$(printf '%200s' '' | tr ' ' 'd')"
 mkdir -p "$deep/movies"
 cp "$media/quarters.mp4" "$deep/movies/intro.mp4"
-run gamedir check --quick --game-dir "$(winpath "$deep")" 'movies\intro.mp4' 'movies\outro.mp4'
+run gamedir check --quick --game-dir "$(winpath "$deep")" 'movies\*.mp4' 'movies\outro.mp4'
 [ "$status" = 1 ] || fail "gamedir: exit status $status, expected 1"
 block gamedir 'movies\intro.mp4' | grep -qF "result:     plays" || fail "gamedir: the relative path does not play"
 block gamedir 'movies\outro.mp4' | grep -qF "the file does not exist" || fail "gamedir: the missing file is not named"

@@ -112,13 +112,13 @@ bool PathFails(CheckResult& r, const AnsiPath& ansi)
 
 // When frames are looked at, once the first picture has reached the screen
 // (`first`, seconds after Play): spread over the length for a full check, the
-// first second for a quick one.
+// first frames for a quick one.
 std::vector<double> SampleTimes(const CheckResult& r, bool quick, double first)
 {
     std::vector<double> times;
     const double settle = first + 0.1;  // the first frame may still be on its way to the screen
     if (quick) {
-        for (double t : {0.0, 0.2, 0.4, 0.6}) times.push_back(settle + t);
+        for (double t : {0.0, 0.1, 0.2, 0.3}) times.push_back(settle + t);
         return times;
     }
     const double length = r.hasLength ? r.length : 4.0;
@@ -194,10 +194,6 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     const AnsiPath ansi = ToAnsiPath(file);
     if (PathFails(r, ansi)) return r;
 
-    const ProbeResult probe = ProbeMovie(Wide(file));
-    r.hasLength = probe.hasLength;
-    r.length = probe.length;
-
     // Exactly what a game host does, with the path as the game passes it.
     PaintBlack(window);
     Pump(window, 30);
@@ -205,23 +201,35 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     view->SetMovie(ansi.ansi.c_str(), BaseName(ansi.ansi).c_str());
     const GraphFacts graph = InspectGraph(view->*ViewFields::kGraph, view->*ViewFields::kWindowless);
     const bool playingBeforePlay = view->IsPlaying();
+    double position = 0.0, length = 0.0;
+    if (ReadTimes(view, position, length) && length > 0.0) {
+        r.hasLength = true;
+        r.length = length;
+    }
 
     const bool videoToModule = graph.windowlessConnected;
     const bool videoElsewhere = !graph.otherVideoRenderers.empty();
     if (!videoToModule && !videoElsewhere) {
+        // The module keeps no status result: a graph of our own gives the
+        // platform's words for what went wrong.
+        view->Stop();
+        const ProbeResult probe = ProbeMovie(Wide(file));
         r.details.push_back("rendered:   no: " + (probe.why.empty() ? std::string("no video reached a renderer") : probe.why));
         std::string why = probe.rendered ? "its video reaches no renderer" : probe.why;
         if (graph.videoLeftOver || CannotDecode(probe.renderResult)) {
-            why = "no filter of the platform can play it: it is not a movie, or there is no decoder for its format (" +
-                  StatusText(probe.renderResult) + ")";
+            why = Format("no filter of the platform can play it: it is not a movie, or there is no decoder for its "
+                         "format (0x%08lX)",
+                         static_cast<unsigned long>(probe.renderResult));
             const std::string wine = WineVersion();
             if (!wine.empty()) why += "; this is Wine " + wine + "'s DirectShow, and Windows may differ";
         }
         DoesNotPlay(r, why);
-        view->Stop();
         return r;
     }
-    r.details.push_back(probe.why.empty() ? "rendered:   yes" : "rendered:   yes, but " + probe.why);
+    std::string rendered = "rendered:   yes";
+    if (graph.audioLeftOver) rendered += ", but its sound reaches no renderer";
+    if (graph.videoLeftOver) rendered += graph.audioLeftOver ? ", nor does a video stream" : ", but a video stream reaches no renderer";
+    r.details.push_back(rendered);
     if (r.hasLength) r.details.push_back("length:     " + Seconds(r.length));
     if (graph.videoWidth > 0) r.details.push_back(Format("size:       %ldx%ld", graph.videoWidth, graph.videoHeight));
 
@@ -232,10 +240,10 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
                           "would stay black while another window shows the movie");
     else if (videoElsewhere)
         r.warnings.push_back("another video renderer is in the graph as well: " + Quoted(graph.otherVideoRenderers));
+    if (videoToModule && graph.videoLeftOver)
+        r.warnings.push_back("the file has another video stream that reaches no renderer");
 
-    const bool soundLost = graph.audioLeftOver || probe.renderResult == VFW_S_AUDIO_NOT_RENDERED ||
-                           (probe.renderResult == VFW_S_PARTIAL_RENDER && !graph.videoLeftOver);
-    if (soundLost) {
+    if (graph.audioLeftOver) {
         if (SoundDevices() == 0)
             r.warnings.push_back("this machine has no sound device, so the sound was not rendered");
         else
@@ -284,7 +292,6 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
                     r.frames.push_back(std::move(frame));
                 }
             }
-            double position = 0.0, length = 0.0;
             if (ReadTimes(view, position, length)) progress.Show(elapsed, position, length);
             if (!view->IsPlaying()) {
                 ended = true;

@@ -7,6 +7,7 @@
 //   moviehost list [--json] [--] [FILE]
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +50,7 @@ const char kUsage[] =
     "                 the 800x600 rectangle outlined)\n"
     "  --report DIR   writes DIR\\index.html, a row and a contact sheet a file, for a browser\n"
     "  --json         one JSON object a file, a line each, on standard output\n"
-    "  --quick        judges from the graph and the first second, without playing to\n"
+    "  --quick        judges from the graph and the first frames, without playing to\n"
     "                 the end (the end check is left out)\n"
     "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
     "                 path checks apply to those relative paths\n"
@@ -144,6 +145,26 @@ bool PrepareFolder(const std::string& given, const char* what, std::wstring& ful
     full = n > 0 && n < 32768 ? std::wstring(buffer, n) : wide;
     while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     return true;
+}
+
+std::vector<std::string> Expand(const std::string& file)
+{
+    if (file.find_first_of("*?") == std::string::npos) return {file};
+    const std::wstring pattern = Wide(file);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {file};  // no match: said of the name as given
+    const size_t slash = file.find_last_of("\\/");
+    const std::string dir = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    std::vector<std::string> names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> matches;
+    for (const std::string& name : names) matches.push_back(dir + name);
+    return matches.empty() ? std::vector<std::string>{file} : matches;
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -276,6 +297,16 @@ int main(int argc, char** argv)
         Err("moviehost: cannot use the game folder " + options.gameDir + ": it does not exist\n");
         return 2;
     }
+
+    // Windows' command interpreter hands "movies\*.avi" over as it is: expand
+    // it the way a Linux shell would have, in name order, in the game's folder
+    // when there is one
+    std::vector<std::string> files;
+    for (const std::string& file : options.files) {
+        const std::vector<std::string> matches = Expand(file);
+        files.insert(files.end(), matches.begin(), matches.end());
+    }
+    options.files = files;
 
     HWND hwnd = MakeWindow();
     Pump(hwnd, 100);
