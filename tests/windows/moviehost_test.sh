@@ -71,7 +71,7 @@ while IFS='|' read -r file verdict words; do
     printf '%s\n' "$out" | grep -qF "result:     $verdict" || { fail "full: $file is not '$verdict'"; printf '%s\n' "$out"; }
     [ -z "$words" ] || printf '%s\n' "$out" | grep -qF -- "$words" || { fail "full: $file: missing '$words'"; printf '%s\n' "$out"; }
 done <<'EOF'
-quarters.mp4|plays|end:        reached 2.0
+quarters.mp4|plays|end:        reached 2.
 check-sound.mp4|plays|note:       this machine has no sound device, so the sound was not rendered
 check-cut.mp4|partial|of its 4.00 s: the file may be cut off
 check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle

@@ -258,6 +258,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     std::vector<double> samples;
     const double timeout =
         settings.timeout > 0 ? settings.timeout : r.hasLength ? r.length * 1.5 + 5.0 : 15.0;
+    Frame firstPicture;  // as first seen, perhaps still on its way to the screen
     double coverageSum = 0.0, coverageMax = 0.0;
     bool outside = false, windowGone = false, ended = false;
     size_t next = 0;
@@ -273,10 +274,11 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
             }
             elapsed = (GetTickCount() - start) / 1000.0;
             if (samples.empty()) {
-                Picture now;
-                if ((CaptureClient(window, now) && Coverage(now, kVideoRect, nullptr) > 0.0) ||
-                    elapsed > kFirstPictureWait)
-                    samples = SampleTimes(r, settings.quick, elapsed);
+                Frame now;
+                now.at = elapsed;
+                const bool seen = CaptureClient(window, now.client) && Coverage(now.client, kVideoRect, nullptr) > 0.0;
+                if (seen) firstPicture = std::move(now);
+                if (seen || elapsed > kFirstPictureWait) samples = SampleTimes(r, settings.quick, elapsed);
             }
             if (next < samples.size() && elapsed >= samples[next]) {
                 ++next;
@@ -294,6 +296,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
             }
             if (ReadTimes(view, position, length)) progress.Show(elapsed, position, length);
             if (!view->IsPlaying()) {
+                elapsed = (GetTickCount() - start) / 1000.0;  // the end as read, not as of this pass's start
                 ended = true;
                 break;
             }
@@ -315,6 +318,13 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     else
         r.details.push_back("end:        not reached within " + Seconds(timeout) + " (IsPlaying still true)");
 
+    if (r.frames.empty() && firstPicture.client.width > 0) {
+        // a movie shorter than the time to the first sample: its first picture is all there is
+        const double c = Coverage(firstPicture.client, kVideoRect, nullptr);
+        coverageSum = coverageMax = c;
+        outside = DrawnOutside(firstPicture.client, kVideoRect);
+        r.frames.push_back(std::move(firstPicture));
+    }
     if (!r.frames.empty()) {
         r.hasCoverage = true;
         r.coverage = coverageSum / r.frames.size();
@@ -330,6 +340,10 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     // The verdict.
     if (!playingBeforePlay) {
         DoesNotPlay(r, "the module never read it as playing: IsPlaying was false before Play");
+        return r;
+    }
+    if (!r.hasCoverage && ended && videoToModule) {
+        DoesNotPlay(r, "it read as ended " + Seconds(r.end) + " after Play, before any picture reached the window");
         return r;
     }
     if (r.hasCoverage && coverageMax == 0.0 && videoToModule) {
