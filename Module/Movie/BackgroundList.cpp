@@ -85,6 +85,10 @@ struct EntriesOnly {
     static bool ReadNumber(std::istream& in, int nField, int& nValue, BackgroundListEnd& end)
     {
         end.nField = nField;
+        // An extraction that finds no field leaves the value as it was, and
+        // the entry's storage still holds the entry before: a limit there
+        // would read as a number out of range.
+        nValue = 0;
         if (in >> nValue) return true;
         end.stop = WhyNoNumber(in, nValue);
         if (end.stop == BackgroundListStop::NotANumber && in.eof()) end.stop = BackgroundListStop::MissingNumber;

@@ -76,6 +76,12 @@ std::vector<Case> Cases()
         {"a sign at the end of the file", "sky -", {}, Stop::NotANumber, 1, 4},
         {"the file ends after a name", "sky 1 2 sea", {{"sky", 1, 2}}, Stop::MissingNumber, 1, 11},
         {"the file ends after a first number", "sky 1 2 sea 3 \n", {{"sky", 1, 2}}, Stop::MissingNumber, 2, 15},
+        // The entry is read into the same storage each time: a limit value of
+        // the entry before must not make a missing number look out of range.
+        {"the file ends after a name, behind a limit", "a 1 2147483647 b 1", {{"a", 1, 2147483647}},
+         Stop::MissingNumber, 2, 18},
+        {"the file ends after a name, behind the lowest", "a -2147483648 1 b", {{"a", -2147483647 - 1, 1}},
+         Stop::MissingNumber, 1, 17},
         {"a byte-order mark stays in the first name", "\xEF\xBB\xBFsky 1 2", {{"\xEF\xBB\xBFsky", 1, 2}}, Stop::EndOfFile, 0, 10},
         {"names byte for byte, no sections or comments",
          "Sky.TGA 1 2\n[Section] 3 4\n;comment 5 6\n#x=y 7 8\n\x80\xFF\x01\x7F 9 10\n",
