@@ -149,6 +149,39 @@ TEST(MoviehostInspectTest, WineVersionComesFromThePlatform)
     }
 }
 
+// A path as the module is given it, in the ANSI code page of this process
+// (1252 under Wine in C.UTF-8; the cases hold for any Western code page).
+TEST(MoviehostInspectTest, AnsiPathNamesWhatTheCodePageLoses)
+{
+    if (GetACP() != 1252) GTEST_SKIP() << "code page " << GetACP();
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"movies\\intro.mp4", "movies\\intro.mp4", {}},
+        {"caf\xC3\xA9.mp4", "caf\xE9.mp4", {}},                                // é is in 1252
+        {"\xD0\xB6\xD0\xB6x.mp4", "??x.mp4", {"\xD0\xB6"}},                     // ж twice, named once
+        {"a\xF0\x9F\x8E\xAC" "b.avi", "a?b.avi", {"\xF0\x9F\x8E\xAC"}},           // a pair of UTF-16 halves is one character
+    };
+    for (const Case& c : cases) {
+        const AnsiPath path = ToAnsiPath(c.utf8);
+        EXPECT_EQ(path.ansi, c.ansi) << c.utf8;
+        EXPECT_EQ(path.lost, c.lost) << c.utf8;
+        EXPECT_EQ(path.codePage, 1252u);
+        EXPECT_EQ(path.codePageName.rfind("1252", 0), 0u) << path.codePageName;
+        EXPECT_EQ(path.wideLength, std::string(c.ansi).size()) << c.utf8;
+    }
+}
+
+TEST(MoviehostInspectTest, JsonStringsEscapeWhatJsonMust)
+{
+    EXPECT_EQ(JsonString("Z:\\a \"b\".mp4"), "\"Z:\\\\a \\\"b\\\".mp4\"");
+    EXPECT_EQ(JsonString("line\nnext\t\x01"), "\"line\\nnext\\t\\u0001\"");
+    EXPECT_EQ(JsonString("\xD0\xB2\xD0\xB8"), "\"\xD0\xB2\xD0\xB8\"");  // UTF-8 passes as it is
+}
+
 // Pictures to the pixel: a 1024x768 client area that is background (pure
 // black) except where `lit` says.
 Picture Client(RECT lit, uint32_t colour = 0x110F11)
