@@ -170,6 +170,19 @@ sys.exit(0 if grey > 5 * 20000 else 1)
 EOF
 fi
 
+# On a terminal (a pseudo-terminal of its own, through script) the name comes
+# out as typed too, through the console rather than as bytes
+status=0
+# (relative to the game's folder: the console wraps lines at 80 columns)
+script -qec "\"$wine_run\" \"$exe\" check --quick --game-dir '$(winpath "$files")' café.mp4 2>/dev/null" \
+    "$work/terminal.typescript" >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "terminal: exit status $status, expected 0"
+python3 - "$work/terminal.typescript" <<'EOF' || fail "terminal: the name is not shown as typed"
+import sys
+text = open(sys.argv[1], "rb").read().split(b"\n", 1)[1]  # the first line is script's own, with the command
+sys.exit(0 if "café.mp4".encode() in text and b"result:     plays" in text else 1)
+EOF
+
 # --game-dir: the path is the game's relative one, checked as such, although
 # the full path is longer than the module reads; a pattern that no shell has
 # expanded (Windows' command interpreter leaves it) is expanded by moviehost

@@ -358,7 +358,9 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
                           graph.videoWidth, graph.videoHeight, clientRect.right, clientRect.bottom);
         partial.push_back(why);
     }
-    if (outside) r.warnings.push_back("something was drawn outside the 800x600 rectangle");
+    if (outside)
+        partial.push_back("the picture spills out of the 800x600 rectangle over the rest of the window: the "
+                          "renderer did not keep to the rectangle it was given, or another window lies over it");
     if (r.hasEnd && r.hasLength && r.end < r.length - std::max(0.5, 0.1 * r.length))
         partial.push_back(Format("ends at %.2f s of its %.2f s: the file may be cut off", r.end, r.length));
     if (!ended && !windowGone && !settings.quick)

@@ -159,14 +159,6 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
 {
     GraphFacts facts;
     if (!graph) return facts;
-    if (windowless) {
-        LONG w = 0, h = 0, aw = 0, ah = 0;
-        if (SUCCEEDED(windowless->GetNativeVideoSize(&w, &h, &aw, &ah))) {
-            facts.videoWidth = w;
-            facts.videoHeight = h;
-        }
-    }
-
     Held<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.out())) || !filters.p) return facts;
     IBaseFilter* filter = nullptr;
@@ -201,6 +193,15 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
         if (isModulesRenderer) facts.windowlessConnected = anyInConnected;
         if (!hasOutput && videoIn && !isModulesRenderer) facts.otherVideoRenderers.push_back(FilterName(filter));
         if (!hasOutput && audioIn) facts.hasAudioRenderer = true;
+    }
+    // Only a renderer that has a stream knows the movie's size: Wine 10's
+    // windowless renderer reads through a null pointer when asked unconnected.
+    if (windowless && facts.windowlessConnected) {
+        LONG w = 0, h = 0, aw = 0, ah = 0;
+        if (SUCCEEDED(windowless->GetNativeVideoSize(&w, &h, &aw, &ah))) {
+            facts.videoWidth = w;
+            facts.videoHeight = h;
+        }
     }
     return facts;
 }
