@@ -21,9 +21,12 @@
 //            heap, as in a host that has run a while); with --give-back,
 //            glibc returns it to the system after every release, so every
 //            variant page-faults its memory afresh (the reading table only).
-//        SetBench --create N [WORKDIR]
-//            only Create and Destroy over a list of N entries, ten times: the
-//            run to put under a profiler (callgrind, perf, strace -c)
+//        SetBench --only create|floor|bare|none N [WORKDIR]
+//            one variant alone over a list of N entries, ten times, with its
+//            release: the run to put under a profiler or an instruction
+//            counter (callgrind, perf stat, strace -c); none writes the list
+//            file only, what the others take away from their counts;
+//            --create N is --only create N
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -307,15 +310,29 @@ void FrameBench(const fs::path& work)
                 p.direct / frames * 1e9, p.ratio, p.ratioLow, p.ratioHigh);
 }
 
-void CreateOnly(const fs::path& work, long n)
+// One variant alone, ten times over a list of n entries, with its release:
+// the run to put under a profiler or an instruction counter.
+void Only(const fs::path& work, const std::string& variant, long n)
 {
     fs::current_path(MakeList(work, n));
     cPerMovie* set = Opaque(new cPerMovie);
+    std::vector<cBackground*> list;
+    long checksum = 0;
     for (int i = 0; i < 10; ++i) {
-        set->Create();
-        set->Destroy();
+        if (variant == "create") {
+            set->Create();
+            set->Destroy();
+        } else if (variant == "floor") {
+            Floor(list);
+            ReleaseFloor(list);
+        } else if (variant == "bare") {
+            BareLoop({false, false}, checksum);
+        } else if (variant != "none") {  // none: the list file alone, to subtract
+            Fail("no variant '" + variant + "': create, floor, bare or none");
+        }
     }
     delete set;
+    if (checksum == 42) std::printf(" ");
 }
 
 }  // namespace
@@ -323,19 +340,26 @@ void CreateOnly(const fs::path& work, long n)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    long createOnly = 0;
+    std::string only;
+    long onlyEntries = 0;
     bool giveBack = false;
     if (args.size() >= 2 && args[0] == "--create") {
-        createOnly = std::atol(args[1].c_str());
+        only = "create";
+        onlyEntries = std::atol(args[1].c_str());
         args.erase(args.begin(), args.begin() + 2);
+    } else if (args.size() >= 3 && args[0] == "--only") {
+        only = args[1];
+        onlyEntries = std::atol(args[2].c_str());
+        args.erase(args.begin(), args.begin() + 3);
     } else if (!args.empty() && args[0] == "--give-back") {
         giveBack = true;
         args.erase(args.begin());
     }
     const fs::path work = fs::absolute(args.empty() ? fs::path(".") : fs::path(args[0]));
     const char* allocator = SetAllocator(giveBack);
-    if (createOnly > 0) {
-        CreateOnly(work, createOnly);
+    if (!only.empty()) {
+        if (onlyEntries <= 0) Fail("a number of entries above 0, please");
+        Only(work, only, onlyEntries);
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
