@@ -168,9 +168,23 @@ struct Row {
     bench::Spread bare, floor, create;
 };
 
-void ReadingBench(const fs::path& work, const char* allocator)
+// Where the figures come from, for the headings.
+#if defined(_WIN32)
+const char kWhere[] = "under Wine, through Movie.dll";
+#else
+const char kWhere[] = "natively";
+#endif
+
+void ReadingBench(const fs::path& work, const char* allocator, bool giveBack)
 {
-    std::printf("\n## Reading the list file: cPerMovie::Create against the floor and the bare loop\n\n");
+#if defined(__GLIBC__)
+    const char* state = giveBack ? ", memory given back" : ", heap kept";
+#else
+    const char* state = "";  // the platform's heap, left as it is
+    (void)giveBack;
+#endif
+    std::printf("\n## Reading the list file %s%s: cPerMovie::Create against the floor and the bare loop\n\n", kWhere,
+                state);
     std::printf("Allocator: %s. Releases outside the timing, order rotated.\n\n", allocator);
     std::printf("| entries | reps | bare loop, ns/entry | floor, ns/entry | Create, ns/entry | floor / bare (median, range) "
                 "| Create / bare (median, range) | Create / floor (median, range) |\n");
@@ -243,7 +257,7 @@ void ReadingBench(const fs::path& work, const char* allocator)
 void ReadingStepsBench(const fs::path& work)
 {
     const long n = 100000;
-    std::printf("\n## The reading steps Create no longer takes, each added to the bare loop, %ld entries\n\n", n);
+    std::printf("\n## The reading steps Create no longer takes, each added to the bare loop, %s, %ld entries\n\n", kWhere, n);
     std::printf("| bare loop plus | ns/entry | bare loop, ns/entry | ratio (median) | ratio range |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     const fs::path home = fs::current_path();
@@ -269,7 +283,7 @@ void ReadingStepsBench(const fs::path& work)
 
 void FrameBench(const fs::path& work)
 {
-    std::printf("\n## Per frame: cPerMovie::Run + Draw against the same calls on the background\n\n");
+    std::printf("\n## Per frame, %s: cPerMovie::Run + Draw against the same calls on the background\n\n", kWhere);
     const fs::path home = fs::current_path();
     fs::current_path(MakeList(work, 1));
     cPerMovie* set = Opaque(new cPerMovie);
@@ -363,7 +377,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ReadingBench(work, allocator);
+    ReadingBench(work, allocator, giveBack);
     if (giveBack) return 0;
     ReadingStepsBench(work);
     FrameBench(work);
