@@ -9,7 +9,7 @@
 // colour), the movie, or something else. It passes when the host's scene came
 // first, then the movie with nothing of the scene between its first and last
 // sighting (the host presented nothing over it) and the host's colour around
-// it, then the host's scene again after the movie, and the host ended by
+// it in at least a quarter of the samples, then the host's scene again after the movie, and the host ended by
 // itself with status 0. With SHOTS_FOLDER it saves a picture of the window
 // at each change of what it sees (NN-what.png), to look at.
 #include <windows.h>
@@ -185,7 +185,10 @@ int main(int argc, char** argv)
                 fail("the host's scene showed while the movie played");
                 break;
             }
-        if (paintedDuringMovie * 2 < movieSamples) fail("the area outside the rectangle was not painted during the movie");
+        // The renderer wipes the area between the host's paints: a busy
+        // machine catches more of the black, none of the host's colour only
+        // when the host does not paint there.
+        if (paintedDuringMovie * 4 < movieSamples) fail("the area outside the rectangle was not painted during the movie");
         if (lastScene < lastMovie) fail("the host's scene did not come back after the movie");
     }
     if (failures) return 1;

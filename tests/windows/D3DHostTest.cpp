@@ -32,7 +32,8 @@ unsigned Precision() { return _control87(0, 0) & _MCW_PC; }
 // A windowed (or full-screen) device on a window, as a game makes it.
 class Device {
 public:
-    Device(HWND hwnd, DWORD extraFlags, bool windowed = true)
+    // Full screen: in the desktop's mode, or in `width` x `height`.
+    Device(HWND hwnd, DWORD extraFlags, bool windowed = true, UINT width = 0, UINT height = 0)
     {
         d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
         if (!d3d_) return;
@@ -45,8 +46,8 @@ public:
             // the desktop's own mode: the one mode a screen surely has
             D3DDISPLAYMODE mode = {};
             d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-            params_.BackBufferWidth = mode.Width;
-            params_.BackBufferHeight = mode.Height;
+            params_.BackBufferWidth = width ? width : mode.Width;
+            params_.BackBufferHeight = height ? height : mode.Height;
             params_.BackBufferFormat = mode.Format;
         }
         created = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
@@ -329,9 +330,14 @@ TEST(D3DHost, FullScreenDeviceShowsItsFramesAfterStopAndReset)
 {
     TestWindow window;
     BeHostWindow(window, false);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (width != movietest::kClientWidth) {
+        Device other(window.Handle(), D3DCREATE_FPU_PRESERVE, false, movietest::kClientWidth,
+                     movietest::kClientHeight);
+        EXPECT_EQ(other.created, D3DERR_NOTAVAILABLE) << "a full-screen mode other than the desktop's";
+    }
     Device device(window.Handle(), D3DCREATE_FPU_PRESERVE, false);
     ASSERT_EQ(device.created, S_OK);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     RECT frame;
     GetWindowRect(window.Handle(), &frame);
     EXPECT_TRUE(frame.left == 0 && frame.top == 0 && frame.right == width && frame.bottom == height)
