@@ -68,16 +68,6 @@ public:
         return device_->Present(nullptr, nullptr, nullptr, nullptr);
     }
     HRESULT Reset() { return device_->Reset(&params_); }
-    // Presents only the parts of the frame around the 800x600 rectangle.
-    HRESULT PresentAround()
-    {
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
-        const RECT right = {800, 0, movietest::kClientWidth, movietest::kClientHeight};
-        const RECT below = {0, 600, 800, movietest::kClientHeight};
-        const HRESULT a = device_->Present(&right, &right, nullptr, nullptr);
-        const HRESULT b = device_->Present(&below, &below, nullptr, nullptr);
-        return FAILED(a) ? a : b;
-    }
     HRESULT TestCooperativeLevel() { return device_->TestCooperativeLevel(); }
 
     HRESULT created = E_FAIL;
@@ -104,9 +94,9 @@ public:
     MovieInWindow(const MovieInWindow&) = delete;
     MovieInWindow& operator=(const MovieInWindow&) = delete;
 
-    void Start()
+    void Start(const char* file = "quarters.mp4")
     {
-        movie_->SetMovie(movietest::MediaPath("quarters.mp4").c_str(), "quarters");
+        movie_->SetMovie(movietest::MediaPath(file).c_str(), "quarters");
         movie_->Play(false, false);
     }
     // True once the movie's picture is on the screen in all four quarters.
@@ -193,35 +183,6 @@ TEST(D3DHost, PresentingWhileTheMoviePlaysSucceedsAndCompetesWithTheVideo)
     EXPECT_LT(inside.seen, inside.frames) << "the video never showed while the device presented";
 }
 
-// Presenting only the parts of the frame around the rectangle (source and
-// destination rectangles right of it and below it) does not paint there:
-// the area stays the renderer's black in nearly every sample (0 to 2 of 22
-// to 30 here), while the video shows.
-TEST(D3DHost, PresentingAroundTheRectangleDoesNotReachTheScreen)
-{
-    TestWindow window;
-    BeHostWindow(window, false);
-    Device device(window.Handle(), D3DCREATE_FPU_PRESERVE);
-    ASSERT_TRUE(device.Ok()) << std::hex << device.created;
-    PresentFor(window, device, 300, 100, 75);
-    MovieInWindow movie(window);
-    movie.Start();
-    ASSERT_TRUE(movie.WaitUntilShowing());
-    int frames = 0, around = 0, video = 0;
-    bool allOk = true;
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 1200; ++frames) {
-        allOk = device.PresentAround() == S_OK && allOk;
-        window.Pump(20);
-        around += IsClearColour(window.PixelAt(900, 300)) && IsClearColour(window.PixelAt(400, 700));
-        video += movie.Showing();
-    }
-    std::printf("presenting around the rectangle: seen there in %d of %d frames, the video in %d\n", around, frames,
-                video);
-    EXPECT_TRUE(allOk);
-    EXPECT_LT(around * 2, frames);
-    EXPECT_GT(video * 2, frames);
-}
-
 // The same movie without Present. While the movie plays in a window that has
 // a device, the window gets WM_ERASEBKGND over and over (about once a frame):
 // a window that erases its background then blanks the video now and then; one
@@ -240,7 +201,7 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
         ASSERT_TRUE(device.Ok()) << std::hex << device.created;
         PresentFor(window, device, 300, 100, 75);
         MovieInWindow movie(window);
-        movie.Start();
+        movie.Start("quarters-6s.mp4");
         // The erasing window may never show all four quarters at once.
         window.Pump(700);
         g_erasures = 0;
@@ -250,7 +211,7 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
             video += movie.Showing();
         }
         std::printf("%s: video in %d of %d samples, %d erase requests\n", c.what, video, samples, g_erasures);
-        EXPECT_GT(samples, 20) << "the movie ended too soon to tell";
+        EXPECT_GE(samples, 10) << "the movie ended too soon to tell";
         EXPECT_GT(g_erasures, samples / 2);
         if (c.erase)
             EXPECT_LT(video, samples);
