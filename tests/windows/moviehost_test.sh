@@ -159,6 +159,19 @@ if [ -n "$chromium" ]; then
     [ "$(grep -o 'class="verdict does-not-play"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six rows that do not play"
     grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"
     [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 5 ] || fail "report: not five contact sheets"
+    # Every reasons cell keeps room to read in a common browser window: the
+    # page measured by a script added to a copy of it.
+    sed 's|</body>|<script>const em = parseFloat(getComputedStyle(document.body).fontSize); const w = Math.min(...[...document.querySelectorAll("td.reasons")].map(td => td.getBoundingClientRect().width)); document.body.setAttribute("data-reasons-em", (w / em).toFixed(1));</script></body>|' \
+        "$work/report/index.html" >"$work/report/measure.html"
+    for size in 1200,1000 1920,1080; do
+        em=$(timeout 60 "$chromium" --headless --disable-gpu --no-first-run --disable-background-networking \
+            --disable-component-update --disable-sync --user-data-dir="$profile" $sandbox --window-size=$size \
+            --dump-dom "file://$work/report/measure.html" 2>>"$work/chromium.err" |
+            sed -n 's/.*data-reasons-em="\([0-9.]*\)".*/\1/p')
+        echo "report at $size: the narrowest reasons cell is ${em:-?} em wide"
+        python3 -c "import sys; sys.exit(0 if float(sys.argv[1] or 0) >= 15 else 1)" "$em" ||
+            fail "report: at $size the reasons column is ${em:-not measured} em wide, less than 15"
+    done
     browse --screenshot="$work/report.png" --window-size=1400,4000 >/dev/null
     ffmpeg -loglevel error -y -i "$work/report.png" -f rawvideo -pix_fmt rgb24 "$work/report.rgb" 2>/dev/null
     python3 - "$work/report.rgb" <<'EOF' || fail "report: the contact sheets do not show in the browser"

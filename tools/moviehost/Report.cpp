@@ -39,15 +39,18 @@ std::string Html(const std::string& text)
 
 const char kStyle[] =
     "body{font-family:sans-serif;background:#fafafa;color:#222;margin:1.5em}"
+    // Fixed columns that add up to less than a 1000 px window, and a sheet
+    // that gives way on narrow ones: the reasons keep the rest, at least 15em.
     "table{border-collapse:collapse;width:100%;table-layout:fixed}"
-    "col.file{width:16em}col.verdict{width:7em}col.number{width:5.5em}col.sheet{width:540px}"
+    "col.file{width:11.5em}col.verdict{width:6.5em}col.number{width:4.5em}col.coverage{width:6em}"
+    "col.sheet{width:clamp(160px,calc(100vw - 54em),540px)}"
     "th,td{border:1px solid #ccc;padding:.4em .6em;vertical-align:top;text-align:left}"
     "th{background:#eee}"
     ".plays{color:#080;font-weight:bold}"
     ".partial{color:#b60;font-weight:bold}"
     ".does-not-play{color:#c00;font-weight:bold}"
     "ul{margin:0;padding-left:1.2em}"
-    "img{max-width:520px;display:block}"
+    "img{max-width:100%;display:block}"
     "td{overflow-wrap:anywhere}"
     ".path{font-family:monospace;font-size:85%;word-break:break-all;color:#555}"
     ".name{font-weight:bold;word-break:break-all}";
@@ -74,7 +77,7 @@ bool WriteReport(const std::wstring& dir, const std::vector<ReportRow>& rows, bo
     page += Format("<p id=\"summary\">%d of %u files play as a game host expects.%s</p>\n", plays, static_cast<unsigned>(rows.size()),
                    quick ? " Quick check: the end of each movie was not checked." : "");
     page += "<table>\n<colgroup><col class=\"file\"><col class=\"verdict\"><col><col class=\"number\">"
-            "<col class=\"number\"><col class=\"number\"><col class=\"sheet\"></colgroup>\n<tr><th>file</th><th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th>"
+            "<col class=\"number\"><col class=\"coverage\"><col class=\"sheet\"></colgroup>\n<tr><th>file</th><th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th>"
             "<th>coverage</th><th>contact sheet</th></tr>\n";
     for (const ReportRow& row : rows) {
         const CheckResult& r = row.result;
@@ -83,7 +86,7 @@ bool WriteReport(const std::wstring& dir, const std::vector<ReportRow>& rows, bo
         const std::string name = slash == std::string::npos ? r.file : r.file.substr(slash + 1);
         page += "<tr><td><div class=\"name\">" + Html(name) + "</div><div class=\"path\">" + Html(r.file) +
                 "</div></td><td class=\"verdict " + cls + "\">" +
-                Html(r.verdict) + "</td><td><ul>";
+                Html(r.verdict) + "</td><td class=\"reasons\"><ul>";
         for (const std::string& reason : r.reasons) page += "<li class=\"reason\">" + Html(reason) + "</li>";
         for (const std::string& warning : r.warnings) page += "<li class=\"warning\">note: " + Html(warning) + "</li>";
         page += "</ul></td>";
