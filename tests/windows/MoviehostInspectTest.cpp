@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Container.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
 #include "TestWindow.h"
@@ -292,6 +293,167 @@ TEST(MoviehostInspectTest, ContactSheetIsAPngOfEveryFrameWithTheRectangleOutline
         EXPECT_EQ(png.at(left + 450, top + 100), 0u) << "frame " << i;          // the background beside it
         EXPECT_EQ(png.at(left + 400, top + 150), 0xFFDC00u) << "frame " << i;   // its outline's right edge
         EXPECT_EQ(png.at(left + 200, top + 300), 0xFFDC00u) << "frame " << i;   // and bottom edge
+    }
+}
+
+
+// Headers made to the byte, as content makers' tools write them and as
+// damaged or foreign files hold them.
+std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string Be64(uint64_t v) { return Be32(uint32_t(v >> 32)) + Be32(uint32_t(v)); }
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+std::string Chunk(const char* id, const std::string& body)
+{
+    return id + Le32(uint32_t(body.size())) + body + std::string(body.size() % 2, '\0');
+}
+std::string Riff(const std::string& body) { return "RIFF" + Le32(uint32_t(body.size() + 4)) + "AVI " + body; }
+std::string Hdrl(const std::string& body) { return Chunk("LIST", "hdrl" + body) + Chunk("LIST", "movi" + Zeros(64)); }
+std::string Avih(uint32_t microSecondsPerFrame, uint32_t frames)
+{
+    return Chunk("avih", Le32(microSecondsPerFrame) + Zeros(12) + Le32(frames) + Zeros(36));
+}
+std::string Strl(const char* type, uint32_t scale, uint32_t rate, uint32_t length)
+{
+    return Chunk("LIST", "strl" + Chunk("strh", std::string(type) + Zeros(16) + Le32(scale) + Le32(rate) +
+                                                    Le32(0) + Le32(length) + Zeros(20)));
+}
+std::string Box(const char* type, const std::string& body) { return Be32(uint32_t(body.size() + 8)) + type + body; }
+std::string Ftyp() { return Box("ftyp", std::string("isom\0\0\2\0isomiso2", 16)); }
+std::string Mvhd0(uint32_t timescale, uint32_t duration)
+{
+    return Box("mvhd", Zeros(4) + Zeros(8) + Be32(timescale) + Be32(duration) + Zeros(80));
+}
+std::string Mvhd1(uint32_t timescale, uint64_t duration)
+{
+    return Box("mvhd", std::string("\1\0\0\0", 4) + Zeros(16) + Be32(timescale) + Be64(duration) + Zeros(80));
+}
+std::string Moov(const std::string& mvhd) { return Box("moov", mvhd + Box("trak", Zeros(40))); }
+std::string Mdat(size_t n) { return Box("mdat", Zeros(n)); }
+// a box that declares `declared` bytes of body and holds `held`
+std::string CutBox(const char* type, uint32_t declared, size_t held) { return Be32(declared + 8) + type + Zeros(held); }
+
+TEST(MoviehostInspectTest, ContainerHeadersDeclareTheirLengthAndShowWhereTheyAreCut)
+{
+    using Kind = ContainerFacts::Kind;
+    const std::string avi = Riff(Hdrl(Avih(40000, 100) + Strl("vids", 1, 25, 100)));
+    const std::string mp4 = Ftyp() + Moov(Mvhd0(1000, 4000)) + Mdat(100);
+    const struct {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        double length;      // < 0: none declared
+        const char* words;  // what CutOffWords holds; "" for nothing to say
+    } cases[] = {
+        {"AVI, video stream header", avi, Kind::kAvi, 4.0, ""},
+        {"AVI, the main header counts the first part only",
+         Riff(Hdrl(Avih(40000, 50) + Strl("vids", 1, 25, 100))), Kind::kAvi, 4.0, ""},
+        {"AVI, the main header alone", Riff(Hdrl(Avih(40000, 75))), Kind::kAvi, 3.0, ""},
+        {"AVI, a video rate of 0", Riff(Hdrl(Avih(40000, 75) + Strl("vids", 1, 0, 100))), Kind::kAvi, 3.0, ""},
+        {"AVI, a sound stream is no length of the movie",
+         Riff(Hdrl(Avih(40000, 75) + Strl("auds", 1, 44100, 44100 * 9))), Kind::kAvi, 3.0, ""},
+        {"AVI, an odd-sized chunk before the main header",
+         Riff(Hdrl(Chunk("JUNK", "abc") + Avih(40000, 75))), Kind::kAvi, 3.0, ""},
+        {"AVI, the video stream in a second stream list",
+         Riff(Hdrl(Avih(40000, 50) + Strl("auds", 1, 44100, 44100) + Strl("vids", 1001, 30000, 120))), Kind::kAvi,
+         120 * 1001 / 30000.0, ""},
+        {"AVI, cut inside its header list", avi.substr(0, 40), Kind::kAvi, -1, ""},
+        {"AVI, a header list of a size no file holds",
+         "RIFF" + Le32(0xFFFFFFF0u) + "AVI LIST" + Le32(0xFFFFFFF0u) + "hdrl" + Avih(40000, 100), Kind::kAvi, -1, ""},
+        {"AVI, a main header too short", Riff(Hdrl(Chunk("avih", Le32(40000)))), Kind::kAvi, -1, ""},
+        {"AVI, no header list", Riff(Chunk("LIST", "movi" + Zeros(16))), Kind::kAvi, -1, ""},
+        {"RIFF of 8 bytes", "RIFF" + Le32(0), Kind::kUnknown, -1, ""},
+        {"MP4, index first", mp4, Kind::kIsoMedia, 4.0, ""},
+        {"MP4, index last", Ftyp() + Mdat(100) + Moov(Mvhd0(1000, 4000)), Kind::kIsoMedia, 4.0, ""},
+        {"MP4, movie header version 1, a 64-bit duration", Ftyp() + Moov(Mvhd1(1000, 0x100000000ull)),
+         Kind::kIsoMedia, 4294967.296, ""},
+        {"MP4, a timescale of 0", Ftyp() + Moov(Mvhd0(0, 4000)), Kind::kIsoMedia, -1, ""},
+        {"MP4, a duration not known", Ftyp() + Moov(Mvhd0(1000, 0xFFFFFFFFu)), Kind::kIsoMedia, -1, ""},
+        {"MP4, a movie header too short", Ftyp() + Box("moov", Box("mvhd", Zeros(6))), Kind::kIsoMedia, -1, ""},
+        {"MP4, a box in the index of a size it does not hold",
+         Ftyp() + Box("moov", Be32(0xFFFFFF00u) + "mvhd" + Zeros(100)), Kind::kIsoMedia, -1, ""},
+        {"MP4, its data box runs to the end (size 0)", Ftyp() + Moov(Mvhd0(1000, 4000)) + Be32(0) + "mdat" + Zeros(50),
+         Kind::kIsoMedia, 4.0, ""},
+        {"MP4, cut inside its data, index at the end", Ftyp() + CutBox("mdat", 1000, 100), Kind::kIsoMedia, -1,
+         "the file ends inside its data and has no index ('moov' box): it was cut off or never finished writing"},
+        {"MP4, cut inside its index", Ftyp() + Mdat(100) + Moov(Mvhd0(1000, 4000)).substr(0, 30), Kind::kIsoMedia, -1,
+         "ends inside its data and has no index"},
+        {"MP4, cut inside a box header", Ftyp() + Mdat(100) + std::string("\0\0\1", 3), Kind::kIsoMedia, -1,
+         "ends inside its data and has no index"},
+        {"MP4, a 64-bit box size no file holds", Ftyp() + Be32(1) + "mdat" + Be64(1ull << 62) + Zeros(10),
+         Kind::kIsoMedia, -1, "ends inside its data and has no index"},
+        {"MP4, whole boxes and no index", Ftyp() + Mdat(100), Kind::kIsoMedia, -1,
+         "the file has no index ('moov' box)"},
+        {"MP4, a box smaller than its own header", Ftyp() + Be32(3) + "mdat" + Zeros(20), Kind::kIsoMedia, -1,
+         "has no index"},
+        {"MP4, index first, cut inside its data", Ftyp() + Moov(Mvhd0(1000, 4000)) + CutBox("mdat", 1000, 100),
+         Kind::kIsoMedia, 4.0, "the file ends inside its 'mdat' box"},
+        {"MOV without a file type box, cut", Box("wide", "") + Moov(Mvhd0(600, 1800)) + CutBox("mdat", 1000, 10),
+         Kind::kIsoMedia, 3.0, ""},
+        {"not a movie", "this is not a movie\n", Kind::kUnknown, -1, ""},
+        {"empty", "", Kind::kUnknown, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(c.bytes);
+        EXPECT_EQ(facts.kind, c.kind);
+        EXPECT_EQ(facts.hasDeclaredLength, c.length >= 0);
+        if (c.length >= 0) {
+            // relative: the platform's graphs may leave the FPU at single precision
+            EXPECT_NEAR(facts.declaredLength, c.length, 1e-6 * (1 + c.length));
+        }
+        const std::string words = CutOffWords(facts);
+        if (*c.words) {
+            EXPECT_NE(words.find(c.words), std::string::npos) << words;
+        } else {
+            EXPECT_EQ(words, "");
+        }
+    }
+    // every cut of a whole file reads without harm and declares at most its length
+    for (const std::string& whole : {avi, mp4, Ftyp() + Mdat(100) + Moov(Mvhd1(1000, 4000))})
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            const ContainerFacts facts = ReadContainer(whole.substr(0, n));
+            if (facts.hasDeclaredLength) {
+                EXPECT_NEAR(facts.declaredLength, 4.0, 1e-9) << n;
+            }
+        }
+}
+
+// The corpus's files as the build made them with ffmpeg and cut them.
+TEST(MoviehostInspectTest, ContainerHeadersOfTheCorpus)
+{
+    const struct {
+        const char* file;
+        double length;
+        const char* words;
+    } cases[] = {
+        {"quarters.avi", 2.0, ""},
+        {"check-mjpeg.avi", 2.0, ""},
+        {"check-cut.avi", 4.0, ""},
+        {"quarters.mp4", 2.0, ""},
+        {"check-cut.mp4", 4.0, "the file ends inside its 'mdat' box"},
+        {"check-cut-noindex.mp4", -1, "the file ends inside its data and has no index ('moov' box)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string bytes;
+        HANDLE h = CreateFileW(Media(c.file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        char buffer[65536];
+        DWORD n = 0;
+        while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n) bytes.append(buffer, n);
+        CloseHandle(h);
+        const ContainerFacts facts = ReadContainer(bytes);
+        EXPECT_EQ(facts.hasDeclaredLength, c.length >= 0);
+        if (c.length >= 0) {
+            EXPECT_NEAR(facts.declaredLength, c.length, 0.05);
+        }
+        const std::string words = CutOffWords(facts);
+        if (*c.words) {
+            EXPECT_NE(words.find(c.words), std::string::npos) << words;
+        } else {
+            EXPECT_EQ(words, "");
+        }
     }
 }
 

@@ -63,7 +63,8 @@ done
 run full check --screenshot "$(winpath "$work/shots")" -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$media/check-sound.mp4")" "$(winpath "$media/check-cut.mp4")" \
     "$(winpath "$media/check-fade.mp4")" "$(winpath "$files/café.mp4")" "$(winpath "$files/a/intro.mp4")" \
-    "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")"
+    "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")" "$(winpath "$media/check-cut.avi")" \
+    "$(winpath "$media/check-cut-noindex.mp4")"
 [ "$status" = 1 ] || fail "full: exit status $status, expected 1"
 while IFS='|' read -r file verdict words; do
     out="$(block full "$file")"
@@ -78,11 +79,15 @@ check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle
 café.mp4|plays|
 a\intro.mp4|plays|sheet:
 notes.avi|does not play|it is not a movie, or there is no decoder
+check-cut.avi|partial|result:     partial: the file declares 4.00 s but holds only 0.
+check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off
 EOF
-expect_text full "8 files: 6 play, 1 partial, 1 does not play"
+expect_text full "10 files: 6 play, 2 partial, 2 do not play"
+# the platform reads the cut AVI's length from what is left: about half a second
+block full "check-cut.avi" | grep -q "holds only 0\.[3-7][0-9] s" || fail "full: the cut AVI's length is not about 0.5 s"
 block full "check-cut.mp4" | grep -q "ends at 1\.[0-9][0-9] s of its 4\.00 s" || fail "full: the cut file's end is not about 1.7 s"
-grep -q "file 3 of 8: " "$work/full.out" || fail "full: no 'file 3 of 8'"
-grep -q "playing: .*(file 3 of 8)" "$work/full.out" || fail "full: no progress line with 'file 3 of 8'"
+grep -q "file 3 of 10: " "$work/full.out" || fail "full: no 'file 3 of 10'"
+grep -q "playing: .*(file 3 of 10)" "$work/full.out" || fail "full: no progress line with 'file 3 of 10'"
 sheets=$(ls "$work/shots" | grep -c 'intro\.mp4-.*\.png$')
 [ "$sheets" = 2 ] || fail "full: the two intro.mp4 got $sheets sheets, expected 2"
 

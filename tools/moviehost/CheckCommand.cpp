@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Container.h"
 #include "MovieProbe.h"
 #include "MovieView.h"
 #include "Screenshot.h"
@@ -110,6 +111,27 @@ bool PathFails(CheckResult& r, const AnsiPath& ansi)
     return false;
 }
 
+// What the file's own header says, read a few bytes at a time.
+ContainerFacts ReadContainerFile(const std::string& file)
+{
+    HANDLE h = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return ContainerFacts();
+    LARGE_INTEGER size;
+    ContainerFacts facts;
+    if (GetFileSizeEx(h, &size))
+        facts = ReadContainer(static_cast<uint64_t>(size.QuadPart), [h](uint64_t offset, unsigned char* out, size_t n) -> size_t {
+            LARGE_INTEGER at;
+            at.QuadPart = static_cast<LONGLONG>(offset);
+            DWORD read = 0;
+            if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !ReadFile(h, out, static_cast<DWORD>(n), &read, nullptr))
+                return 0;
+            return read;
+        });
+    CloseHandle(h);
+    return facts;
+}
+
 // When frames are looked at, once the first picture has reached the screen
 // (`first`, seconds after Play): spread over the length for a full check, the
 // first frames for a quick one.
@@ -193,6 +215,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     r.file = file;
     const AnsiPath ansi = ToAnsiPath(file);
     if (PathFails(r, ansi)) return r;
+    const ContainerFacts container = ReadContainerFile(file);
 
     // Exactly what a game host does, with the path as the game passes it.
     PaintBlack(window);
@@ -223,6 +246,9 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
             const std::string wine = WineVersion();
             if (!wine.empty()) why += "; this is Wine " + wine + "'s DirectShow, and Windows may differ";
         }
+        // a file cut short is no matter of decoders
+        const std::string cut = CutOffWords(container);
+        if (!cut.empty()) why = cut;
         DoesNotPlay(r, why);
         return r;
     }
@@ -231,6 +257,8 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     if (graph.videoLeftOver) rendered += graph.audioLeftOver ? ", nor does a video stream" : ", but a video stream reaches no renderer";
     r.details.push_back(rendered);
     if (r.hasLength) r.details.push_back("length:     " + Seconds(r.length));
+    if (container.hasDeclaredLength && (!r.hasLength || std::fabs(container.declaredLength - r.length) >= 0.005))
+        r.details.push_back("declared:   " + Seconds(container.declaredLength) + " in the file's own header");
     if (graph.videoWidth > 0) r.details.push_back(Format("size:       %ldx%ld", graph.videoWidth, graph.videoHeight));
 
     std::vector<std::string> partial;
@@ -361,6 +389,11 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     if (outside)
         partial.push_back("the picture spills out of the 800x600 rectangle over the rest of the window: the "
                           "renderer did not keep to the rectangle it was given, or another window lies over it");
+    // The platform may read the length from what the file holds: a file cut
+    // off then reads as whole, only shorter than its header says.
+    const double declared = container.declaredLength;
+    if (container.hasDeclaredLength && r.hasLength && r.length < declared - std::max(0.5, 0.1 * declared))
+        partial.push_back(Format("the file declares %.2f s but holds only %.2f s: it may be cut off", declared, r.length));
     if (r.hasEnd && r.hasLength && r.end < r.length - std::max(0.5, 0.1 * r.length))
         partial.push_back(Format("ends at %.2f s of its %.2f s: the file may be cut off", r.end, r.length));
     if (!ended && !windowGone && !settings.quick)
