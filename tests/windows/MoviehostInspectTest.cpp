@@ -354,6 +354,8 @@ TEST(MoviehostInspectTest, ContainerHeadersDeclareTheirLengthAndShowWhereTheyAre
          Riff(Hdrl(Avih(40000, 75) + Strl("auds", 1, 44100, 44100 * 9))), Kind::kAvi, 3.0, ""},
         {"AVI, an odd-sized chunk before the main header",
          Riff(Hdrl(Chunk("JUNK", "abc") + Avih(40000, 75))), Kind::kAvi, 3.0, ""},
+        {"AVI, the first of two video streams",
+         Riff(Hdrl(Avih(40000, 50) + Strl("vids", 1, 25, 100) + Strl("vids", 1, 25, 25))), Kind::kAvi, 4.0, ""},
         {"AVI, the video stream in a second stream list",
          Riff(Hdrl(Avih(40000, 50) + Strl("auds", 1, 44100, 44100) + Strl("vids", 1001, 30000, 120))), Kind::kAvi,
          120 * 1001 / 30000.0, ""},

@@ -27,12 +27,12 @@ void ReadAvi(const unsigned char* data, size_t size, ContainerFacts& facts)
     facts.kind = ContainerFacts::Kind::kAvi;
     double mainLength = -1.0, videoLength = -1.0;
     // chunks of the RIFF body, then of the 'hdrl' list, then of each 'strl'
+    // in the order of the streams
     struct Span { size_t begin, end; };
     std::vector<Span> lists{{12, size}};
     bool inHeader = false;
-    while (!lists.empty()) {
-        const Span span = lists.back();
-        lists.pop_back();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const Span span = lists[i];
         for (size_t at = span.begin; at + 8 <= span.end;) {
             const unsigned char* chunk = data + at;
             const uint32_t length = Le32(chunk + 4);
@@ -41,7 +41,6 @@ void ReadAvi(const unsigned char* data, size_t size, ContainerFacts& facts)
             if (Is(chunk, "LIST") && length >= 4) {
                 if (!inHeader && Is(data + body, "hdrl")) {
                     inHeader = true;
-                    lists.clear();
                     lists.push_back({body + 4, body + length});
                     break;
                 }
@@ -56,7 +55,7 @@ void ReadAvi(const unsigned char* data, size_t size, ContainerFacts& facts)
             }
             at = body + length + (length & 1);
         }
-        if (!inHeader) break;
+        if (!inHeader) break;  // no header list at the top
     }
     const double length = videoLength > 0 ? videoLength : mainLength;
     if (length > 0) {
