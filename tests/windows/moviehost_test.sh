@@ -96,7 +96,7 @@ sheets=$(ls "$work/shots" | grep -c 'intro\.mp4-.*\.png$')
 run quick check --quick --json --report "$(winpath "$work/report")" \
     "$(winpath "$media/check-1080p.mp4")" "$(winpath "$media/check-letterbox.mp4")" \
     "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/check-mjpeg.avi")" "$(winpath "$media/check-mpeg1.mpg")" \
-    "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
+    "$(winpath "$media/check-cut.avi")" "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
     "$(winpath "$long254")" "$(winpath "$long255")" "$(winpath "$files/видео.mp4")"
 [ "$status" = 1 ] || fail "quick: exit status $status, expected 1"
 python3 - "$work/quick.out" <<'EOF' || fail "quick: the JSON is not what it should be"
@@ -109,6 +109,8 @@ table = [
     ("check-fade.mp4", "plays", [], 1.0),
     ("check-mjpeg.avi", "plays", [], 1.0),
     ("check-mpeg1.mpg", "does not play", ["no decoder for its format", "Wine 8.", "Windows may differ"], None),
+    # what is left of it is shorter than the quick look: its end is seen
+    ("check-cut.avi", "partial", ["declares 4.00 s but holds only"], 1.0),
     ("empty.avi", "does not play", ["empty"], None),
     ("folder.avi", "does not play", ["folder"], None),
     ("missing.avi", "does not play", ["does not exist"], None),
@@ -131,15 +133,17 @@ for line, (ending, verdict, words, coverage) in zip(lines, table):
     for w in words:
         if w not in text: bad(o["file"], "reasons lack", repr(w), o["reasons"])
     if verdict == "plays" and o["reasons"]: bad(o["file"], "plays with reasons", o["reasons"])
-    if verdict != "does not play" and "the end was not checked (--quick)" not in o["warnings"]:
+    unchecked = "the end was not checked (--quick)" in o["warnings"]
+    if verdict != "does not play" and o["end_s"] is None and not unchecked:
         bad(o["file"], "does not say the end was not checked")
-    if o["end_s"] is not None: bad(o["file"], "has an end in a quick check")
+    if o["end_s"] is not None and unchecked: bad(o["file"], "has an end, and says it was not checked")
+    if ending == "check-cut.avi" and o["end_s"] is None: bad(o["file"], "ended within the quick look, but has no end")
     c = o["coverage"]
     if coverage is None and c is not None: bad(o["file"], "has a coverage", c)
     if coverage == "some" and not (isinstance(c, float) and 0.2 < c < 0.6): bad(o["file"], "coverage", c)
     if isinstance(coverage, float) and c != coverage: bad(o["file"], "coverage", c)
     if (o["sheet"] is None) != (coverage is None): bad(o["file"], "sheet", o["sheet"])
-long = [json.loads(l)["file"] for l in lines[8:10]]
+long = [json.loads(l)["file"] for l in lines[9:11]]
 if [len(f) for f in long] != [254, 255]: bad("the long paths are", [len(f) for f in long], "characters")
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
@@ -159,11 +163,11 @@ if [ -n "$chromium" ]; then
             "file://$work/report/index.html" 2>>"$work/chromium.err"
     }
     browse --dump-dom >"$work/report.dom"
-    [ "$(grep -o 'class="verdict partial"' "$work/report.dom" | wc -l)" = 1 ] || fail "report: not one partial row"
+    [ "$(grep -o 'class="verdict partial"' "$work/report.dom" | wc -l)" = 2 ] || fail "report: not two partial rows"
     [ "$(grep -o 'class="verdict plays"' "$work/report.dom" | wc -l)" = 4 ] || fail "report: not four rows that play"
     [ "$(grep -o 'class="verdict does-not-play"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six rows that do not play"
     grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"
-    [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 5 ] || fail "report: not five contact sheets"
+    [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six contact sheets"
     # Every reasons cell keeps room to read in a common browser window: the
     # page measured by a script added to a copy of it.
     sed 's|</body>|<script>const em = parseFloat(getComputedStyle(document.body).fontSize); const w = Math.min(...[...document.querySelectorAll("td.reasons")].map(td => td.getBoundingClientRect().width)); document.body.setAttribute("data-reasons-em", (w / em).toFixed(1));</script></body>|' \

@@ -399,7 +399,8 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     if (!ended && !windowGone && !settings.quick)
         partial.push_back("the end was not reached within " + Seconds(timeout) +
                           ": IsPlaying still read true, so a host waiting for the end would wait on");
-    if (settings.quick) r.warnings.push_back("the end was not checked (--quick)");
+    // a movie shorter than the quick look ends within it, and its end was seen
+    if (settings.quick && !r.hasEnd) r.warnings.push_back("the end was not checked (--quick)");
     if (windowGone) r.warnings.push_back("the window was closed before the end");
 
     r.verdict = partial.empty() ? kPlays : kPartial;
