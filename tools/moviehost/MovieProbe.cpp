@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Held.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -92,17 +93,6 @@ ProbeResult ProbeMovie(const std::wstring& path)
 }
 
 namespace {
-
-template <class T>
-struct Held {
-    T* p = nullptr;
-    ~Held()
-    {
-        if (p) p->Release();
-    }
-    T** out() { return &p; }
-    void** vout() { return reinterpret_cast<void**>(&p); }
-};
 
 bool SameObject(IUnknown* a, IUnknown* b)
 {

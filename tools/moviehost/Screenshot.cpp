@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Held.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -126,16 +127,6 @@ bool DrawnOutside(const Picture& client, const RECT& rect)
 }
 
 namespace {
-
-template <class T>
-struct Held {
-    T* p = nullptr;
-    ~Held()
-    {
-        if (p) p->Release();
-    }
-    T** out() { return &p; }
-};
 
 std::string HrText(const char* what, HRESULT hr) { return Format("%s failed (0x%08lX)", what, static_cast<unsigned long>(hr)); }
 
