@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Container.h"
+#include "Judge.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
 #include "TestWindow.h"
@@ -17,6 +18,12 @@
 using namespace moviehost;
 
 namespace {
+
+std::string CutOffWords(const ContainerFacts& facts)
+{
+    Reason reason{};
+    return CutOffReason(facts, reason) ? Words(reason) : std::string();
+}
 
 struct Com {
     Com() { CoInitialize(nullptr); }
@@ -343,7 +350,7 @@ TEST(MoviehostInspectTest, ContainerHeadersDeclareTheirLengthAndShowWhereTheyAre
         std::string bytes;
         Kind kind;
         double length;      // < 0: none declared
-        const char* words;  // what CutOffWords holds; "" for nothing to say
+        const char* words;  // what the judge says of a cut file; "" for nothing to say
     } cases[] = {
         {"AVI, video stream header", avi, Kind::kAvi, 4.0, ""},
         {"AVI, the main header counts the first part only",

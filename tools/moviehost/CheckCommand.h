@@ -1,5 +1,5 @@
-// One movie file through the module exactly as a game host plays it, and the
-// verdict a content maker reads: plays, partial or does not play, with reasons.
+// One movie file through the module exactly as a game host plays it: what
+// is seen on the way (the facts) and the judgement drawn from them.
 #pragma once
 
 #include <windows.h>
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Facts.h"
+#include "Reasons.h"
+#include "Screenshot.h"
+
 class cMovieView;
 
 namespace moviehost {
-
-extern const char kPlays[];
-extern const char kPartial[];
-extern const char kDoesNotPlay[];
 
 struct CheckSettings {
     bool quick = false;      // decide from the graph and the first frames, without playing to the end
@@ -24,18 +24,9 @@ struct CheckSettings {
 };
 
 struct CheckResult {
-    std::string file;  // as given, UTF-8
-    std::string verdict = kDoesNotPlay;
-    std::vector<std::string> reasons;
-    std::vector<std::string> warnings;
-    std::vector<std::string> details;  // "rendered:   yes" and the like, in order, for people
-    bool hasLength = false;
-    double length = 0.0;
-    bool hasEnd = false;
-    double end = 0.0;  // seconds after Play when IsPlaying read false
-    bool hasCoverage = false;
-    double coverage = 0.0;
-    std::vector<struct Frame> frames;  // sampled frames, for the sheet
+    Facts facts;
+    Judgement judgement;
+    std::vector<Frame> frames;  // sampled frames, for the sheet
 };
 
 // The window is the host's: 1024x768 client area, black background.

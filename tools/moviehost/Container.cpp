@@ -195,18 +195,4 @@ ContainerFacts ReadContainer(const std::string& bytes)
     });
 }
 
-std::string CutOffWords(const ContainerFacts& facts)
-{
-    if (facts.kind != ContainerFacts::Kind::kIsoMedia || !facts.startsWithFtyp) return "";
-    if (!facts.hasIndex && facts.runsPastEnd)
-        return "the file ends inside its data and has no index ('moov' box): it was cut off or never finished writing";
-    if (!facts.hasIndex)
-        return "the file has no index ('moov' box): it was cut off or never finished writing";
-    if (facts.runsPastEnd)
-        return (facts.cutBox.empty() ? std::string("the file ends inside the header of a box")
-                                     : "the file ends inside its '" + facts.cutBox + "' box") +
-               ": it was cut off or never finished writing";
-    return "";
-}
-
 }  // namespace moviehost

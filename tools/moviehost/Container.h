@@ -29,8 +29,4 @@ using ReadAt = std::function<size_t(uint64_t offset, unsigned char* out, size_t 
 ContainerFacts ReadContainer(uint64_t fileSize, const ReadAt& read);
 ContainerFacts ReadContainer(const std::string& bytes);
 
-// The plain words for an ISO media file that ends inside its data or has no
-// index; empty when neither is so.
-std::string CutOffWords(const ContainerFacts& facts);
-
 }  // namespace moviehost

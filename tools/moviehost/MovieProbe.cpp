@@ -78,16 +78,6 @@ ProbeResult ProbeMovie(const std::wstring& path)
     result.rendered = SUCCEEDED(hr);
     if (hr != S_OK) result.why = StatusText(hr);  // also a success with a warning
 
-    IMediaPosition* position = nullptr;
-    if (result.rendered &&
-        SUCCEEDED(graph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position))) && position) {
-        REFTIME length = 0.0;
-        if (SUCCEEDED(position->get_Duration(&length)) && length > 0.0) {
-            result.hasLength = true;
-            result.length = length;
-        }
-        position->Release();
-    }
     graph->Release();
     return result;
 }

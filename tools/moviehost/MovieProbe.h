@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "Facts.h"
+
 namespace moviehost {
 
 struct ProbeResult {
     HRESULT renderResult = E_FAIL;  // of IGraphBuilder::RenderFile
     bool rendered = false;          // the graph connected the file's streams
-    bool hasLength = false;
-    double length = 0.0;            // seconds
     std::string why;                // the platform's words when not rendered
 };
 
@@ -22,17 +22,8 @@ struct ProbeResult {
 // that the module does not keep. Needs COM on the calling thread.
 ProbeResult ProbeMovie(const std::wstring& path);
 
-// What a graph holds, read from its filters and pins.
-struct GraphFacts {
-    bool hasWindowless = false;        // the windowless renderer is in the graph
-    bool windowlessConnected = false;  // ... and a stream reaches its input
-    std::vector<std::string> otherVideoRenderers;  // names of other filters that take video and pass nothing on
-    bool videoLeftOver = false;        // an output carrying video reaches no renderer
-    bool audioLeftOver = false;        // an output carrying sound reaches no renderer
-    bool hasAudioRenderer = false;     // a sound stream reached a renderer
-    long videoWidth = 0, videoHeight = 0;  // the movie's own size, from the renderer
-};
-
+// What a graph holds, read from its filters and pins (the graph part of the
+// facts; the probe's and the machine's fields are left to the caller).
 // `windowless` is the windowless control the graph's renderer was configured
 // through (the module's), or null.
 GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless);

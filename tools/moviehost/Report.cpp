@@ -1,7 +1,5 @@
 #include "Report.h"
 
-#include <windows.h>
-
 #include <cmath>
 
 #include "Text.h"
@@ -10,31 +8,72 @@ namespace moviehost {
 
 namespace {
 
-std::string JsonArray(const std::vector<std::string>& items)
+std::string JsonArray(const std::vector<Reason>& reasons)
 {
     std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + JsonString(items[i]);
+    for (size_t i = 0; i < reasons.size(); ++i) out += (i ? "," : "") + JsonString(Words(reasons[i]));
+    return out + "]";
+}
+
+std::string JsonCodes(const std::vector<Reason>& reasons)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < reasons.size(); ++i) out += (i ? "," : "") + std::to_string(CodeNumber(reasons[i].code));
     return out + "]";
 }
 
 std::string JsonNumber(bool has, double value, const char* format)
 {
-    return has ? Format(format, value) : "null";
+    return has && std::isfinite(value) ? Format(format, value) : "null";
 }
 
-std::string Html(const std::string& text)
+bool PathFailed(const Judgement& j)
 {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
+    return !j.reasons.empty() && CodeNumber(j.reasons[0].code) < 200;
+}
+
+bool NothingRendered(const Facts& f) { return !f.graph.windowlessConnected && f.graph.otherVideoRenderers.empty(); }
+
+std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
+{
+    std::vector<std::string> lines;
+    if (PathFailed(j)) return lines;
+    const GraphFacts& g = f.graph;
+    if (NothingRendered(f)) {
+        lines.push_back("rendered:   no: " +
+                        (g.renderStatusWords.empty() ? std::string("no video reached a renderer") : g.renderStatusWords));
+        return lines;
     }
-    return out;
+    std::string rendered = "rendered:   yes";
+    if (g.audioLeftOver) rendered += ", but its sound reaches no renderer";
+    if (g.videoLeftOver) rendered += g.audioLeftOver ? ", nor does a video stream" : ", but a video stream reaches no renderer";
+    lines.push_back(rendered);
+    const PlaybackFacts& p = f.playback;
+    const ContainerFacts& c = f.container;
+    if (p.hasLength) lines.push_back("length:     " + Seconds(p.length));
+    if (c.hasDeclaredLength && (!p.hasLength || std::fabs(c.declaredLength - p.length) >= 0.005))
+        lines.push_back("declared:   " + Seconds(c.declaredLength) + " in the file's own header");
+    if (g.videoWidth > 0) lines.push_back(Format("size:       %ldx%ld", static_cast<long>(g.videoWidth), static_cast<long>(g.videoHeight)));
+
+    if (p.windowGone)
+        lines.push_back("end:        window closed after " + Seconds(p.stoppedAt));
+    else if (!p.playingBeforePlay)
+        lines.push_back("end:        the module never read it as playing (IsPlaying false at once)");
+    else if (p.ended)
+        lines.push_back("end:        reached " + Seconds(p.stoppedAt) + " after Play");
+    else if (p.quick)
+        lines.push_back("end:        not checked (--quick)");
+    else
+        lines.push_back("end:        not reached within " + Seconds(p.timeLimit) + " (IsPlaying still true)");
+
+    bool outside = false;
+    for (const ScreenSample& s : f.screen.samples) outside = outside || s.drawnOutside;
+    if (j.hasCoverage)
+        lines.push_back(Format("picture:    covers %d%% of the 800x600 rectangle, %s outside it", Percent(j.coverage),
+                               outside ? "something drawn" : "nothing"));
+    else
+        lines.push_back("picture:    none looked at: playback ended at once");
+    return lines;
 }
 
 const char kStyle[] =
@@ -57,60 +96,112 @@ const char kStyle[] =
 
 }  // namespace
 
-std::string JsonLine(const CheckResult& r, const std::string& sheet)
+std::string ResultWords(const Judgement& j)
 {
-    return "{\"file\":" + JsonString(r.file) + ",\"verdict\":" + JsonString(r.verdict) +
-           ",\"reasons\":" + JsonArray(r.reasons) + ",\"length_s\":" + JsonNumber(r.hasLength, r.length, "%.3f") +
-           ",\"end_s\":" + JsonNumber(r.hasEnd, r.end, "%.3f") +
-           ",\"coverage\":" + JsonNumber(r.hasCoverage, r.coverage, "%.3f") + ",\"warnings\":" + JsonArray(r.warnings) +
+    std::string out = VerdictWords(j.verdict);
+    for (size_t k = 0; k < j.reasons.size(); ++k) out += (k ? "; " : ": ") + Words(j.reasons[k]);
+    return out;
+}
+
+std::string TextBlock(const Facts& facts, const Judgement& j, const std::string& sheet)
+{
+    std::string out;
+    for (const std::string& line : DetailLines(facts, j)) out += "  " + line + "\n";
+    if (!sheet.empty()) out += "  sheet:      " + ValidUtf8(sheet) + "\n";
+    for (const Reason& note : j.notes) out += "  note:       " + Words(note) + "\n";
+    out += "  result:     " + ResultWords(j) + "\n";
+    return out;
+}
+
+std::string JsonLine(const std::string& file, const Judgement& j, const std::string& sheet)
+{
+    return Format("{\"schema\":%d,\"kind\":\"file\",", kJsonSchema) + "\"file\":" + JsonString(file) +
+           ",\"verdict\":" + JsonString(VerdictWords(j.verdict)) + ",\"reasons\":" + JsonArray(j.reasons) +
+           ",\"codes\":" + JsonCodes(j.reasons) + ",\"length_s\":" + JsonNumber(j.hasLength, j.length, "%.3f") +
+           ",\"end_s\":" + JsonNumber(j.hasEnd, j.end, "%.3f") +
+           ",\"coverage\":" + JsonNumber(j.hasCoverage, j.coverage, "%.3f") + ",\"warnings\":" + JsonArray(j.notes) +
+           ",\"warning_codes\":" + JsonCodes(j.notes) +
            ",\"sheet\":" + (sheet.empty() ? std::string("null") : JsonString(sheet)) + "}\n";
 }
 
-bool WriteReport(const std::wstring& dir, const std::vector<ReportRow>& rows, bool quick, std::string& error)
+std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults)
+{
+    return Format("{\"schema\":%d,\"kind\":\"platform\",\"passed\":%s", kJsonSchema, passed ? "true" : "false") +
+           ",\"reasons\":" + JsonArray(faults) + ",\"codes\":" + JsonCodes(faults) + "}\n";
+}
+
+void Tally::Add(Verdict verdict)
+{
+    if (verdict == Verdict::kPlays)
+        ++plays;
+    else if (verdict == Verdict::kPartial)
+        ++partial;
+    else
+        ++failed;
+}
+
+std::string SummaryLine(const Tally& t, size_t given)
+{
+    const unsigned checked = static_cast<unsigned>(t.Checked());
+    const std::string files = checked == given ? Format("%u files", checked)
+                                               : Format("%u of %u files checked", checked, static_cast<unsigned>(given));
+    return Format("%s: %d %s, %d partial, %d %s\n", files.c_str(), t.plays, t.plays == 1 ? "plays" : "play",
+                  t.partial, t.failed, t.failed == 1 ? "does not play" : "do not play");
+}
+
+std::string Html(const std::string& text)
+{
+    std::string out;
+    for (char c : ValidUtf8(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string ReportPage(const std::vector<ReportRow>& rows, bool quick)
 {
     int plays = 0;
-    for (const ReportRow& row : rows) plays += row.result.verdict == kPlays;
+    for (const ReportRow& row : rows) plays += row.judgement.verdict == Verdict::kPlays;
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>moviehost check</title>\n<style>";
     page += kStyle;
     page += "</style></head>\n<body>\n<h1>moviehost check</h1>\n";
-    page += Format("<p id=\"summary\">%d of %u files play as a game host expects.%s</p>\n", plays, static_cast<unsigned>(rows.size()),
-                   quick ? " Quick check: the end of each movie was not checked." : "");
+    page += Format("<p id=\"summary\">%d of %u files play as a game host expects.%s</p>\n", plays,
+                   static_cast<unsigned>(rows.size()), quick ? " Quick check: the end of each movie was not checked." : "");
     page += "<table>\n<colgroup><col class=\"file\"><col class=\"verdict\"><col><col class=\"number\">"
-            "<col class=\"number\"><col class=\"coverage\"><col class=\"sheet\"></colgroup>\n<tr><th>file</th><th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th>"
-            "<th>coverage</th><th>contact sheet</th></tr>\n";
+            "<col class=\"number\"><col class=\"coverage\"><col class=\"sheet\"></colgroup>\n<tr><th>file</th>"
+            "<th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th><th>coverage</th>"
+            "<th>contact sheet</th></tr>\n";
     for (const ReportRow& row : rows) {
-        const CheckResult& r = row.result;
-        std::string cls = r.verdict == kPlays ? "plays" : r.verdict == kPartial ? "partial" : "does-not-play";
-        const size_t slash = r.file.find_last_of("\\/");
-        const std::string name = slash == std::string::npos ? r.file : r.file.substr(slash + 1);
-        page += "<tr><td><div class=\"name\">" + Html(name) + "</div><div class=\"path\">" + Html(r.file) +
-                "</div></td><td class=\"verdict " + cls + "\">" +
-                Html(r.verdict) + "</td><td class=\"reasons\"><ul>";
-        for (const std::string& reason : r.reasons) page += "<li class=\"reason\">" + Html(reason) + "</li>";
-        for (const std::string& warning : r.warnings) page += "<li class=\"warning\">note: " + Html(warning) + "</li>";
+        const Judgement& j = row.judgement;
+        const char* cls = j.verdict == Verdict::kPlays ? "plays" : j.verdict == Verdict::kPartial ? "partial" : "does-not-play";
+        const size_t slash = row.file.find_last_of("\\/");
+        const std::string name = slash == std::string::npos ? row.file : row.file.substr(slash + 1);
+        page += "<tr><td><div class=\"name\">" + Html(name) + "</div><div class=\"path\">" + Html(row.file) +
+                "</div></td><td class=\"verdict " + cls + "\">" + Html(VerdictWords(j.verdict)) +
+                "</td><td class=\"reasons\"><ul>";
+        for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Html(Words(reason)) + "</li>";
+        for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Html(Words(note)) + "</li>";
         page += "</ul></td>";
-        page += "<td>" + (r.hasLength ? Html(Seconds(r.length)) : std::string("&ndash;")) + "</td>";
-        page += "<td>" + (r.hasEnd ? Html(Seconds(r.end)) : std::string("&ndash;")) + "</td>";
-        page += "<td>" + (r.hasCoverage ? Format("%.0f%%", std::floor(r.coverage * 100 + 0.5)) : std::string("&ndash;")) +
-                "</td>";
+        page += "<td>" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
+        page += "<td>" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";
+        page += "<td>" + (j.hasCoverage ? Format("%d%%", Percent(j.coverage)) : std::string("&ndash;")) + "</td>";
         if (row.sheetFile.empty())
             page += "<td>&ndash;</td>";
         else
             page += "<td><a href=\"" + Html(row.sheetFile) + "\"><img class=\"sheet\" src=\"" + Html(row.sheetFile) +
-                    "\" alt=\"contact sheet of " + Html(r.file) + "\"></a></td>";
+                    "\" alt=\"contact sheet of " + Html(row.file) + "\"></a></td>";
         page += "</tr>\n";
     }
     page += "</table>\n</body></html>\n";
-
-    const std::wstring path = dir + L"\\index.html";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return error = "cannot write " + Utf8(path), false;
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, page.data(), static_cast<DWORD>(page.size()), &written, nullptr);
-    CloseHandle(file);
-    if (!ok || written != page.size()) return error = "cannot write " + Utf8(path), false;
-    return true;
+    return page;
 }
 
 }  // namespace moviehost

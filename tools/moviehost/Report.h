@@ -1,23 +1,55 @@
-// What check writes for machines and for browsers: a JSON object a file, and
-// a page with one row a file and its contact sheet.
+// What check writes of its judgements, for people and for machines: the lines
+// under each file's name, a JSON object a file, the summary of a batch and an
+// HTML page with one row a file and its contact sheet. Text in, text out: the
+// caller puts it on the console or into a file.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "CheckCommand.h"
+#include "Facts.h"
+#include "Reasons.h"
 
 namespace moviehost {
 
-// `sheet` is the path of the file's contact sheet, or empty.
-std::string JsonLine(const CheckResult& result, const std::string& sheet);
+// The version of the JSON objects' shape, given in each as "schema".
+constexpr int kJsonSchema = 2;
+
+// The lines under a file's name: what was seen ("rendered:   yes", ...), the
+// contact sheet, the notes and the result, each line ending in a newline.
+std::string TextBlock(const Facts& facts, const Judgement& judgement, const std::string& sheet);
+
+// "plays", or the verdict with its reasons after a colon.
+std::string ResultWords(const Judgement& judgement);
+
+// One JSON object of kind "file" and a newline; `sheet` is the path of the
+// file's contact sheet, or empty.
+std::string JsonLine(const std::string& file, const Judgement& judgement, const std::string& sheet);
+
+// The object of kind "platform" that comes before the files: whether the
+// platform's own check passed, and the faults it found, as reasons.
+std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults);
+
+// The files of a batch that have been checked, by verdict.
+struct Tally {
+    int plays = 0, partial = 0, failed = 0;
+    void Add(Verdict verdict);
+    int Checked() const { return plays + partial + failed; }
+};
+// "10 files: 6 play, 2 partial, 2 do not play", or, for a batch that stopped
+// early, "4 of 10 files checked: ...".
+std::string SummaryLine(const Tally& tally, size_t given);
 
 struct ReportRow {
-    CheckResult result;      // without its frames
+    std::string file;        // as given, UTF-8
+    Judgement judgement;
     std::string sheetFile;   // the sheet's name inside the report's folder, or empty
 };
 
-// Writes DIR\index.html, which refers to the sheets beside it only.
-bool WriteReport(const std::wstring& dir, const std::vector<ReportRow>& rows, bool quick, std::string& error);
+// The report's index.html, which refers to the sheets beside it only.
+std::string ReportPage(const std::vector<ReportRow>& rows, bool quick);
+
+// Text put into HTML: & < > " ' escaped, invalid UTF-8 replaced.
+std::string Html(const std::string& text);
 
 }  // namespace moviehost

@@ -1,105 +1,34 @@
 #include "Text.h"
 
-#include <windows.h>
-#include <shellapi.h>
-
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 namespace moviehost {
 
-std::string Utf8(const std::wstring& wide)
-{
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
-    return out;
-}
-
-std::vector<std::string> CommandLineArguments()
-{
-    std::vector<std::string> args;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide) return args;
-    for (int i = 0; i < count; ++i) args.push_back(Utf8(wide[i]));
-    LocalFree(wide);
-    return args;
-}
-
-AnsiPath ToAnsiPath(const std::string& utf8)
-{
-    AnsiPath result;
-    result.codePage = GetACP();
-    CPINFOEXW info = {};
-    // Windows names it "1252  (ANSI - Latin I)", Wine "ANSI Latin 1": the number first, always
-    const std::string number = Format("%u", result.codePage);
-    const std::string name = GetCPInfoExW(CP_ACP, 0, &info) ? Utf8(info.CodePageName) : "";
-    result.codePageName = name.empty() ? number : name.rfind(number, 0) == 0 ? name : number + " (" + name + ")";
-
-    const std::wstring wide = Wide(utf8);
-    for (size_t i = 0; i < wide.size();) {
-        // one character: a surrogate pair stays together
-        const size_t n = (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size()) ? 2 : 1;
-        char bytes[8];
-        BOOL usedDefault = FALSE;
-        const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide[i], static_cast<int>(n), bytes,
-                                                sizeof bytes, nullptr, &usedDefault);
-        if (written <= 0 || usedDefault) {
-            const std::string ch = Utf8(wide.substr(i, n));
-            bool seen = false;
-            for (const std::string& l : result.lost) seen = seen || l == ch;
-            if (!seen) result.lost.push_back(ch);
-            result.ansi += '?';
-        } else {
-            result.ansi.append(bytes, written);
-        }
-        i += n;
-    }
-    const int back = MultiByteToWideChar(CP_ACP, 0, result.ansi.c_str(), -1, nullptr, 0);
-    result.wideLength = back > 0 ? back - 1 : 0;
-    return result;
-}
-
 namespace {
 
-bool IsConsole(HANDLE h)
+// Length of the valid UTF-8 sequence at `p` (of `n` bytes), or 0.
+size_t SequenceLength(const unsigned char* p, size_t n)
 {
-    DWORD mode;
-    return h != INVALID_HANDLE_VALUE && h && GetConsoleMode(h, &mode);
-}
-
-void Write(DWORD which, const std::string& text)
-{
-    HANDLE h = GetStdHandle(which);
-    if (!h || h == INVALID_HANDLE_VALUE || text.empty()) return;
-    DWORD done = 0;
-    if (IsConsole(h)) {
-        const std::wstring wide = Wide(text);
-        WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
-    } else {
-        WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    size_t length;
+    uint32_t min, value;
+    if (c >= 0xC2 && c <= 0xDF) length = 2, min = 0x80, value = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3, min = 0x800, value = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4, min = 0x10000, value = c & 0x07;
+    else return 0;
+    if (n < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        value = value << 6 | (p[i] & 0x3F);
     }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
 }
 
 }  // namespace
-
-void Out(const std::string& text) { Write(STD_OUTPUT_HANDLE, text); }
-void Err(const std::string& text) { Write(STD_ERROR_HANDLE, text); }
-bool OutIsConsole() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
-bool ErrIsConsole() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::string Format(const char* format, ...)
 {
@@ -123,7 +52,7 @@ std::string Seconds(double s) { return Format("%.2f s", s); }
 std::string JsonString(const std::string& utf8)
 {
     std::string out = "\"";
-    for (unsigned char c : utf8) {
+    for (unsigned char c : ValidUtf8(utf8)) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -138,6 +67,39 @@ std::string JsonString(const std::string& utf8)
         }
     }
     return out + "\"";
+}
+
+
+std::string ValidUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t left = text.size();
+    while (left) {
+        const size_t n = SequenceLength(p, left);
+        if (n) {
+            out.append(reinterpret_cast<const char*>(p), n);
+            p += n;
+            left -= n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++p;
+            --left;
+        }
+    }
+    return out;
+}
+
+std::string Excerpt(const std::string& text, size_t maxChars)
+{
+    // the offsets at which characters start (the text is valid UTF-8 here)
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= maxChars || maxChars < 8) return text;
+    const size_t head = (maxChars - 3) / 3, tail = maxChars - 3 - head;
+    return text.substr(0, starts[head]) + "..." + text.substr(starts[starts.size() - tail]);
 }
 
 }  // namespace moviehost

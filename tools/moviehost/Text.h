@@ -1,5 +1,7 @@
 // Text as moviehost keeps it: UTF-8 inside, whatever the console or the pipe
-// needs outside, and the narrow ANSI form the module is given.
+// needs outside, and the narrow ANSI form the module is given. Formatting and
+// the UTF-8 repairs build everywhere (Text.cpp); the console, the command line
+// and the code page are the platform's (TextWindows.cpp).
 #pragma once
 
 #include <string>
@@ -27,6 +29,10 @@ AnsiPath ToAnsiPath(const std::string& utf8);
 // Writes UTF-8 text to standard output or standard error: through the console's
 // wide calls when the stream is a console, as UTF-8 bytes when it is a file or
 // a pipe (what a Linux terminal, a pipe into grep and a log file all read).
+// Writes `bytes` to the file at `path`, replacing it; false with the reason in
+// `error` when it cannot.
+bool WriteUtf8File(const std::wstring& path, const std::string& bytes, std::string& error);
+
 void Out(const std::string& text);
 void Err(const std::string& text);
 bool OutIsConsole();
@@ -34,6 +40,14 @@ bool ErrIsConsole();
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Seconds(double s);                  // "2.25 s"
-std::string JsonString(const std::string& utf8);  // quoted and escaped
+std::string JsonString(const std::string& utf8);  // quoted and escaped, invalid UTF-8 replaced
+
+// Text made safe to put into UTF-8 output: every invalid sequence (a stray
+// byte, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD.
+std::string ValidUtf8(const std::string& text);
+
+// At most `maxChars` characters of `text`, cut at characters, with its start
+// and its end kept around "...": a path's end names the file.
+std::string Excerpt(const std::string& text, size_t maxChars);
 
 }  // namespace moviehost

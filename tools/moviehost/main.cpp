@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     g_paintingView = view;
 
     std::vector<ReportRow> rows;
-    int plays = 0, partial = 0, failed = 0;
+    Tally tally;
     const bool talk = !options.json;
     for (size_t i = 0; i < options.files.size(); ++i) {
         const std::string& file = options.files[i];
@@ -330,6 +330,7 @@ int main(int argc, char** argv)
                                          : file + "\n");
         }
         CheckResult result = CheckMovie(hwnd, view, file, settings);
+        Judgement& judgement = result.judgement;
 
         std::string sheetShown, sheetInReport;
         std::vector<std::pair<std::wstring, std::string*>> sheets;
@@ -340,41 +341,25 @@ int main(int argc, char** argv)
         for (auto& sheet : sheets) {
             if (result.frames.empty()) break;
             std::string why;
-            const std::string title = file + "  -  " + result.verdict;
+            const std::string title = file + "  -  " + VerdictWords(judgement.verdict);
             if (SaveContactSheet(result.frames, kVideoRect, title, sheet.first, why)) {
                 if (sheet.second->empty()) *sheet.second = Utf8(sheet.first);
             } else {
-                result.warnings.push_back("contact sheet not saved: " + why);
+                judgement.notes.push_back({ReasonCode::kSheetNotSaved, {why}, {}});
             }
         }
         if (sheetShown.empty()) sheetShown = sheetInReport;
         result.frames.clear();
 
-        if (talk) {
-            for (const std::string& line : result.details) Out("  " + line + "\n");
-            if (!sheetShown.empty()) Out("  sheet:      " + sheetShown + "\n");
-            for (const std::string& w : result.warnings) Out("  note:       " + w + "\n");
-            std::string verdict = result.verdict;
-            for (size_t k = 0; k < result.reasons.size(); ++k) verdict += (k ? "; " : ": ") + result.reasons[k];
-            Out("  result:     " + verdict + "\n");
-        } else {
-            Out(JsonLine(result, sheetShown));
-        }
-        if (result.verdict == kPlays)
-            ++plays;
-        else if (result.verdict == kPartial)
-            ++partial;
-        else
-            ++failed;
-        rows.push_back({std::move(result), sheetInReport.empty() ? std::string() : name});
+        Out(talk ? TextBlock(result.facts, judgement, sheetShown) : JsonLine(file, judgement, sheetShown));
+        tally.Add(judgement.verdict);
+        rows.push_back({file, std::move(judgement), sheetInReport.empty() ? std::string() : name});
         if (!IsWindow(hwnd)) break;
     }
     g_paintingView = nullptr;
-    if (talk && options.check && options.files.size() > 1)
-        Out(Format("%u files: %d %s, %d partial, %d %s\n", static_cast<unsigned>(options.files.size()), plays,
-                   plays == 1 ? "plays" : "play", partial, failed, failed == 1 ? "does not play" : "do not play"));
+    if (talk && options.check && options.files.size() > 1) Out(SummaryLine(tally, options.files.size()));
     if (!reportDir.empty()) {
-        if (WriteReport(reportDir, rows, options.quick, error)) {
+        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows, options.quick), error)) {
             if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
         } else {
             Err("moviehost: " + error + "\n");
@@ -384,5 +369,5 @@ int main(int argc, char** argv)
     // Stop has run for every movie: nothing is left for the module to release
     // when it is unloaded at exit.
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    return partial + failed ? 1 : 0;
+    return tally.partial + tally.failed ? 1 : 0;
 }

@@ -1,0 +1,245 @@
+// moviehost check's rules, from a table of what was seen of a file to the
+// verdict and the reason codes it must give: each threshold from both sides.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Judge.h"
+
+using namespace moviehost;
+
+namespace {
+
+using Code = ReasonCode;
+
+// A 4 s movie that reached the module's renderer, played to its end and
+// filled the rectangle at four looks: what "plays" looks like.
+Facts Playing(double length = 4.0)
+{
+    Facts f;
+    f.path.file = "movies\\intro.mp4";
+    f.path.ansiAsUtf8 = f.path.file;
+    f.path.wideLength = f.path.file.size();
+    f.graph.hasWindowless = f.graph.windowlessConnected = true;
+    f.graph.hasAudioRenderer = true;
+    f.graph.videoWidth = 640;
+    f.graph.videoHeight = 480;
+    f.graph.soundDevices = 1;
+    f.playback.playingBeforePlay = true;
+    f.playback.hasLength = true;
+    f.playback.length = length;
+    f.playback.ended = true;
+    f.playback.stoppedAt = length + 0.1;
+    f.playback.timeLimit = length * 1.5 + 5;
+    f.screen.clientWidth = 1024;
+    f.screen.clientHeight = 768;
+    f.screen.plannedSamples = 4;
+    for (int k = 0; k < 4; ++k) f.screen.samples.push_back({length * (2 * k + 1) / 8, length * (2 * k + 1) / 8, 1.0, false});
+    return f;
+}
+
+void Coverages(Facts& f, std::vector<double> shares)
+{
+    f.screen.samples.clear();
+    for (double c : shares) f.screen.samples.push_back({1.0, 1.0, c, false});
+}
+
+// Nothing reached a renderer; the graph of our own said `status`.
+Facts NothingRendered(bool probeRendered, int32_t status, std::string words)
+{
+    Facts f = Playing();
+    f.graph = GraphFacts();
+    f.graph.soundDevices = 1;
+    f.graph.probed = true;
+    f.graph.probeRendered = probeRendered;
+    f.graph.renderStatus = status;
+    f.graph.renderStatusWords = std::move(words);
+    f.screen.samples.clear();
+    f.playback = PlaybackFacts();
+    return f;
+}
+
+std::vector<int> Numbers(const std::vector<Reason>& reasons)
+{
+    std::vector<int> out;
+    for (const Reason& r : reasons) out.push_back(CodeNumber(r.code));
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Facts&)> change;  // from a movie that plays
+    Verdict verdict;
+    std::vector<Code> codes;
+    std::vector<Code> notes = {};
+    const char* words = "";  // found in the reasons' words, when given
+};
+
+TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
+{
+    const Case cases[] = {
+        {"a movie that plays", [](Facts&) {}, Verdict::kPlays, {}},
+
+        // full coverage: 99%, measured over the samples taken
+        {"coverage at 99% is full", [](Facts& f) { Coverages(f, {0.99, 0.99}); }, Verdict::kPlays, {}},
+        {"coverage just under 99%", [](Facts& f) { Coverages(f, {0.9899}); }, Verdict::kPartial, {Code::kCoverage},
+         {}, "picture covers 99% of the 800x600 rectangle"},
+        {"coverage 90%", [](Facts& f) { Coverages(f, {0.9, 0.9}); }, Verdict::kPartial, {Code::kCoverage}, {},
+         "covers 90%"},
+        {"coverage is the mean of the samples taken, not of those planned",
+         [](Facts& f) { Coverages(f, {1.0, 1.0}); f.screen.plannedSamples = 4; }, Verdict::kPlays, {}},
+        {"the share is rounded, not cut: 98.5% reads 99%", [](Facts& f) { Coverages(f, {0.985}); }, Verdict::kPartial,
+         {Code::kCoverage}, {}, "covers 99%"},
+        {"the share is rounded: 98.49% reads 98%", [](Facts& f) { Coverages(f, {0.9849}); }, Verdict::kPartial,
+         {Code::kCoverage}, {}, "covers 98%"},
+        {"some picture at one look, none at the others", [](Facts& f) { Coverages(f, {0.0, 0.0, 0.2}); },
+         Verdict::kPartial, {Code::kCoverage}, {}, "covers 7%"},
+        {"no picture at any look", [](Facts& f) { Coverages(f, {0.0, 0.0}); }, Verdict::kDoesNotPlay,
+         {Code::kNoPicture}},
+        {"a movie larger than the window",
+         [](Facts& f) { Coverages(f, {0.8}); f.graph.videoWidth = 1280; f.graph.videoHeight = 720; },
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {}, "the movie is 1280x720, larger than the window's 1024x768"},
+        {"a movie as tall as the window is not larger",
+         [](Facts& f) { Coverages(f, {0.8}); f.graph.videoWidth = 1024; f.graph.videoHeight = 768; },
+         Verdict::kPartial, {Code::kCoverage}},
+        {"picture outside the rectangle", [](Facts& f) { f.screen.samples[2].drawnOutside = true; },
+         Verdict::kPartial, {Code::kSpillsOut}},
+
+        // the end: a tenth of the length short, and never less than half a second
+        {"4 s movie, end 0.49 s early", [](Facts& f) { f.playback.stoppedAt = 3.51; }, Verdict::kPlays, {}},
+        {"4 s movie, end 0.45 s early: within the half-second floor though past a tenth",
+         [](Facts& f) { f.playback.stoppedAt = 3.55; }, Verdict::kPlays, {}},
+        {"4 s movie, end 0.51 s early", [](Facts& f) { f.playback.stoppedAt = 3.49; }, Verdict::kPartial,
+         {Code::kEndsEarly}, {}, "ends at 3.49 s of its 4.00 s"},
+        {"10 s movie, end 0.9 s early", [](Facts& f) { f.playback.length = 10; f.playback.stoppedAt = 9.1; },
+         Verdict::kPlays, {}},
+        {"10 s movie, end 1.1 s early", [](Facts& f) { f.playback.length = 10; f.playback.stoppedAt = 8.9; },
+         Verdict::kPartial, {Code::kEndsEarly}},
+        {"an end after the length", [](Facts& f) { f.playback.stoppedAt = 6.0; }, Verdict::kPlays, {}},
+        // the header declares more than the platform reads: the same margins
+        {"declares 10 s, holds 9.1 s",
+         [](Facts& f) { f.container.hasDeclaredLength = true; f.container.declaredLength = 10; f.playback.length = 9.1; f.playback.stoppedAt = 9.1; },
+         Verdict::kPlays, {}},
+        {"declares 10 s, holds 8.9 s",
+         [](Facts& f) { f.container.hasDeclaredLength = true; f.container.declaredLength = 10; f.playback.length = 8.9; f.playback.stoppedAt = 8.9; },
+         Verdict::kPartial, {Code::kDeclaresLonger}, {}, "the file declares 10.00 s but holds only 8.90 s"},
+        {"declares 4 s, holds 3.55 s",
+         [](Facts& f) { f.container.hasDeclaredLength = true; f.container.declaredLength = 4; f.playback.length = 3.55; f.playback.stoppedAt = 3.55; },
+         Verdict::kPlays, {}},
+        {"no end within the time limit", [](Facts& f) { f.playback.ended = false; f.playback.stoppedAt = 11; },
+         Verdict::kPartial, {Code::kNoEnd}, {}, "not reached within 11.00 s"},
+        {"a quick check looks at no end", [](Facts& f) { f.playback.ended = false; f.playback.quick = true; },
+         Verdict::kPlays, {}, {Code::kEndNotChecked}},
+        {"a quick check of a movie that ended within it", [](Facts& f) { f.playback.quick = true; }, Verdict::kPlays, {}},
+        {"the window closed while it played",
+         [](Facts& f) { f.playback.ended = false; f.playback.windowGone = true; f.playback.stoppedAt = 1.0; },
+         Verdict::kPlays, {}, {Code::kWindowClosed}},
+        {"IsPlaying false before Play", [](Facts& f) { f.playback.playingBeforePlay = false; }, Verdict::kDoesNotPlay,
+         {Code::kNeverPlaying}},
+        {"ended before any picture",
+         [](Facts& f) { f.screen.samples.clear(); f.playback.stoppedAt = 0.2; }, Verdict::kDoesNotPlay,
+         {Code::kEndedBeforePicture}, {}, "ended 0.20 s after Play"},
+
+        // renderers and streams
+        {"video only to another renderer is partial, not 'does not play'",
+         [](Facts& f) { f.graph.windowlessConnected = false; f.graph.otherVideoRenderers = {"Video Renderer"}; },
+         Verdict::kPartial, {Code::kVideoToOtherRenderer}, {}, "('Video Renderer')"},
+        {"another renderer beside the module's",
+         [](Facts& f) { f.graph.otherVideoRenderers = {"Video Renderer"}; }, Verdict::kPlays, {},
+         {Code::kOtherRendererToo}},
+        {"a second video stream that reaches no renderer", [](Facts& f) { f.graph.videoLeftOver = true; },
+         Verdict::kPlays, {}, {Code::kVideoStreamLeftOver}},
+        {"sound not decoded", [](Facts& f) { f.graph.audioLeftOver = true; }, Verdict::kPartial,
+         {Code::kSoundNotDecoded}},
+        {"sound not rendered on a machine without a sound device",
+         [](Facts& f) { f.graph.audioLeftOver = true; f.graph.soundDevices = 0; }, Verdict::kPlays, {},
+         {Code::kNoSoundDevice}},
+        {"several faults at once, in order",
+         [](Facts& f) { f.graph.audioLeftOver = true; Coverages(f, {0.5}); f.playback.stoppedAt = 1.0; },
+         Verdict::kPartial, {Code::kSoundNotDecoded, Code::kCoverage, Code::kEndsEarly}},
+
+        // nothing reached a renderer
+        {"no decoder",
+         [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "no filters can play it (0x80040218)"); f.graph.wineVersion = "8.0"; },
+         Verdict::kDoesNotPlay, {Code::kNoDecoder}, {}, "(0x80040218); this is Wine 8.0's DirectShow"},
+        {"no decoder, not under Wine",
+         [](Facts& f) { f = NothingRendered(false, kStatusUnknownFileType, "x"); }, Verdict::kDoesNotPlay,
+         {Code::kNoDecoder}, {}, "for its format (0x80040240)"},
+        {"a video stream left over is no decoder for it",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); f.graph.videoLeftOver = true; }, Verdict::kDoesNotPlay,
+         {Code::kNoDecoder}},
+        {"the platform's own words", [](Facts& f) { f = NothingRendered(false, int32_t(0x80004005u), "Unspecified error (0x80004005)"); },
+         Verdict::kDoesNotPlay, {Code::kPlatformCannotRender}, {}, "Unspecified error (0x80004005)"},
+        {"rendered in a graph of our own, yet no video reached the module's",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); }, Verdict::kDoesNotPlay, {Code::kVideoReachesNoRenderer}},
+        {"a file cut off is no matter of decoders",
+         [](Facts& f) {
+             f = NothingRendered(false, kStatusCannotRender, "x");
+             f.container.kind = ContainerFacts::Kind::kIsoMedia;
+             f.container.startsWithFtyp = true;
+             f.container.runsPastEnd = true;
+         },
+         Verdict::kDoesNotPlay, {Code::kCutInsideDataNoIndex}},
+
+        // the path
+        {"a character the code page lacks",
+         [](Facts& f) { f.path.lost = {"\xE2\x98\x83"}; f.path.ansiAsUtf8 = "movies\\?.mp4"; f.path.codePageName = "1252"; },
+         Verdict::kDoesNotPlay, {Code::kNameNotInCodePage}, {},
+         "code page 1252: '\xE2\x98\x83' is lost, so the module would look for \"movies\\?.mp4\""},
+        {"a path of 254 characters", [](Facts& f) { f.path.wideLength = 254; }, Verdict::kPlays, {}},
+        {"a path of 255 characters", [](Facts& f) { f.path.wideLength = 255; f.path.ansiCutAsUtf8 = "C:\\x"; },
+         Verdict::kDoesNotPlay, {Code::kPathTooLong}, {}, "the path is 255 characters long; the module reads only the first 254"},
+        {"no file", [](Facts& f) { f.path.found = PathFacts::Found::kNoFile; }, Verdict::kDoesNotPlay, {Code::kNoFile},
+         {}, "the file does not exist"},
+        {"no folder", [](Facts& f) { f.path.found = PathFacts::Found::kNoFolder; }, Verdict::kDoesNotPlay,
+         {Code::kNoFolder}},
+        {"a folder", [](Facts& f) { f.path.found = PathFacts::Found::kFolder; }, Verdict::kDoesNotPlay,
+         {Code::kIsFolder}},
+        {"empty", [](Facts& f) { f.path.found = PathFacts::Found::kEmpty; }, Verdict::kDoesNotPlay, {Code::kEmptyFile}},
+        {"unreadable",
+         [](Facts& f) { f.path.found = PathFacts::Found::kUnreadable; f.path.openStatusWords = "access denied (0x80070005)"; },
+         Verdict::kDoesNotPlay, {Code::kUnreadable}, {}, "the file cannot be read: access denied (0x80070005)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Facts f = Playing();
+        c.change(f);
+        const Judgement j = Judge(f);
+        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
+        std::vector<int> codes, notes;
+        for (Code code : c.codes) codes.push_back(CodeNumber(code));
+        for (Code code : c.notes) notes.push_back(CodeNumber(code));
+        EXPECT_EQ(Numbers(j.reasons), codes);
+        EXPECT_EQ(Numbers(j.notes), notes);
+        if (*c.words) {
+            std::string all;
+            for (const Reason& r : j.reasons) all += Words(r) + "\n";
+            EXPECT_NE(all.find(c.words), std::string::npos) << all;
+        }
+    }
+}
+
+TEST(MoviehostJudgeTest, FiguresBesideTheVerdict)
+{
+    Facts f = Playing();
+    Coverages(f, {1.0, 0.5});
+    f.screen.plannedSamples = 4;
+    f.playback.stoppedAt = 4.2;
+    Judgement j = Judge(f);
+    EXPECT_TRUE(j.hasCoverage);
+    EXPECT_DOUBLE_EQ(j.coverage, 0.75);
+    EXPECT_TRUE(j.hasEnd);
+    EXPECT_DOUBLE_EQ(j.end, 4.2);
+    EXPECT_TRUE(j.hasLength);
+
+    // no end is claimed when the window went or the module never played it
+    f.playback.windowGone = true;
+    EXPECT_FALSE(Judge(f).hasEnd);
+    f.playback.windowGone = false;
+    f.playback.playingBeforePlay = false;
+    EXPECT_FALSE(Judge(f).hasEnd);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// What the check saw of one movie file, and nothing it concluded: the path as
+// the module would be given it, what the file's header says, the graph the
+// module built, how playback went and what the screen showed. The judge reads
+// these and only these, so this header knows nothing of the platform: status
+// results are plain 32-bit numbers, sizes plain integers, text UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Container.h"
+
+namespace moviehost {
+
+// What the module longest reads of a path: 256 wide characters of room, of
+// which the framework's conversion fills 254 and the terminator.
+constexpr size_t kModulePathChars = 254;
+
+// The path, in the ANSI code page a game passes it in, and what lies there.
+struct PathFacts {
+    std::string file;                // as given, UTF-8
+    std::string ansiAsUtf8;          // the ANSI form turned back into UTF-8: what the module looks for
+    std::string ansiCutAsUtf8;       // its first kModulePathChars characters, the same way
+    std::vector<std::string> lost;   // characters the code page cannot hold, UTF-8, each once
+    std::string codePageName;        // "1252 (ANSI - Latin I)" as the platform names it
+    size_t wideLength = 0;           // characters the module's conversion turns the ANSI form back into
+
+    enum class Found { kFile, kNoFile, kNoFolder, kUnreadable, kFolder, kEmpty };
+    Found found = Found::kFile;
+    int32_t openStatus = 0;          // why it cannot be read (kUnreadable)
+    std::string openStatusWords;     // the platform's words for it
+};
+
+// The filter graph the module built, read from its filters and pins, and what
+// the platform says when a graph of our own renders the file.
+struct GraphFacts {
+    bool hasWindowless = false;        // the module's windowless renderer is in the graph
+    bool windowlessConnected = false;  // ... and a stream reaches its input
+    std::vector<std::string> otherVideoRenderers;  // other filters that take video and pass nothing on
+    bool videoLeftOver = false;        // an output carrying video reaches no renderer
+    bool audioLeftOver = false;        // an output carrying sound reaches no renderer
+    bool hasAudioRenderer = false;     // a sound stream reached a renderer
+    int32_t videoWidth = 0, videoHeight = 0;  // the movie's own size, from the renderer
+
+    // Filled only when no video reached a renderer: the module keeps no
+    // status result, so a graph of our own gives the platform's.
+    bool probed = false;
+    bool probeRendered = false;        // that graph rendered the file
+    int32_t renderStatus = 0;          // what RenderFile returned
+    std::string renderStatusWords;     // the platform's words for it, with the number
+
+    unsigned soundDevices = 0;         // sound output devices of this machine
+    std::string wineVersion;           // "8.0" under Wine, empty on Windows
+};
+
+// Status results of RenderFile that mean no filter can read or decode the file.
+constexpr int32_t kStatusNoAcceptableTypes = static_cast<int32_t>(0x80040207u);
+constexpr int32_t kStatusCannotConnect = static_cast<int32_t>(0x80040217u);
+constexpr int32_t kStatusCannotRender = static_cast<int32_t>(0x80040218u);
+constexpr int32_t kStatusInvalidFileFormat = static_cast<int32_t>(0x8004022Fu);
+constexpr int32_t kStatusUnknownFileType = static_cast<int32_t>(0x80040240u);
+constexpr int32_t kStatusCannotLoadSourceFilter = static_cast<int32_t>(0x80040241u);
+constexpr int32_t kStatusUnsupportedStream = static_cast<int32_t>(0x80040265u);
+
+// Play to the end, as a host waits for it.
+struct PlaybackFacts {
+    bool playingBeforePlay = false;  // IsPlaying read true after SetMovie, before Play
+    bool hasLength = false;
+    double length = 0.0;             // seconds, as the platform reads the file
+    bool ended = false;              // IsPlaying read false while playing
+    bool windowGone = false;         // the person closed the window
+    double stoppedAt = 0.0;          // seconds after Play: the end as read, or when the window went
+    bool quick = false;              // only the first frames were looked at
+    double timeLimit = 0.0;          // how long the end was waited for, seconds
+};
+
+// One look at the screen while the movie played.
+struct ScreenSample {
+    double at = 0.0;           // seconds after Play
+    double streamTime = -1.0;  // the movie's own position then, seconds; < 0 when not read
+    double coverage = 0.0;     // share of the 800x600 rectangle that shows picture, 0..1
+    bool drawnOutside = false; // something but the background shows outside it
+};
+
+struct ScreenFacts {
+    int32_t clientWidth = 0, clientHeight = 0;  // the host window's client area
+    size_t plannedSamples = 0;                  // looks planned; those taken are below
+    std::vector<ScreenSample> samples;
+};
+
+// What one process per file tells of its child.
+struct ProcessFacts {
+};
+
+// What the platform's own check found before the files.
+struct PlatformFacts {
+};
+
+struct Facts {
+    PathFacts path;
+    ContainerFacts container;
+    GraphFacts graph;
+    PlaybackFacts playback;
+    ScreenFacts screen;
+    ProcessFacts process;
+    PlatformFacts platform;
+};
+
+}  // namespace moviehost

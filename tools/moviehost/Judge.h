@@ -1,0 +1,25 @@
+// The check's rules: from what was seen of a file to its verdict and reasons.
+// A pure function of the facts, so every rule can be read here and tested
+// without the platform.
+#pragma once
+
+#include "Facts.h"
+#include "Reasons.h"
+
+namespace moviehost {
+
+// Below this share of the rectangle a player sees a gap; above it, the
+// rounding of a stretched picture's edge.
+constexpr double kFullCoverage = 0.99;
+
+// An end or a length this much short of what it should be means a file cut
+// off: a tenth of the length, and never less than half a second.
+constexpr double kCutOffFloor = 0.5;
+constexpr double kCutOffShare = 0.1;
+
+Judgement Judge(const Facts& facts);
+
+// The reason a file's header gives for being cut off, when it gives one.
+bool CutOffReason(const ContainerFacts& container, Reason& reason);
+
+}  // namespace moviehost

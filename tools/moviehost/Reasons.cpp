@@ -1,0 +1,162 @@
+#include "Reasons.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "Text.h"
+
+namespace moviehost {
+
+namespace {
+
+// The words of every code. In a pattern, {tN} is text N, quoted as a short
+// excerpt; {sN} number N as seconds, {pN} as a rounded percentage, {nN} as a
+// whole number, {xN} as a status result; a part in [ ] is left out when a
+// text in it is empty.
+struct Entry {
+    ReasonCode code;
+    const char* pattern;
+};
+
+const Entry kWords[] = {
+    {ReasonCode::kNameNotInCodePage,
+     "the name cannot be written in the ANSI code page {t0}: {t1} {t2} lost, so the module would look for \"{t3}\""},
+    {ReasonCode::kPathTooLong,
+     "the path is {n0} characters long; the module reads only the first {n1} of them, so it would look for "
+     "\"{t0}\""},
+    {ReasonCode::kNoFolder, "the folder it names does not exist"},
+    {ReasonCode::kNoFile, "the file does not exist"},
+    {ReasonCode::kUnreadable, "the file cannot be read: {t0}"},
+    {ReasonCode::kIsFolder, "it is a folder, not a movie file"},
+    {ReasonCode::kEmptyFile, "the file is empty (0 bytes)"},
+
+    {ReasonCode::kNoDecoder,
+     "no filter of the platform can play it: it is not a movie, or there is no decoder for its format "
+     "({x0})[; this is Wine {t0}'s DirectShow, and Windows may differ]"},
+    {ReasonCode::kPlatformCannotRender, "{t0}"},
+    {ReasonCode::kVideoReachesNoRenderer, "its video reaches no renderer"},
+    {ReasonCode::kSoundNotDecoded, "the sound stream of this file cannot be decoded: it plays without sound"},
+
+    {ReasonCode::kCutInsideDataNoIndex,
+     "the file ends inside its data and has no index ('moov' box): it was cut off or never finished writing"},
+    {ReasonCode::kNoIndex, "the file has no index ('moov' box): it was cut off or never finished writing"},
+    {ReasonCode::kCutInsideBox, "the file ends inside its '{t0}' box: it was cut off or never finished writing"},
+    {ReasonCode::kCutInsideBoxHeader,
+     "the file ends inside the header of a box: it was cut off or never finished writing"},
+    {ReasonCode::kDeclaresLonger, "the file declares {s0} but holds only {s1}: it may be cut off"},
+
+    {ReasonCode::kVideoToOtherRenderer,
+     "the video went to another renderer ({t0}) in a window of its own, not to the module's windowless "
+     "renderer: the host's window would stay black while another window shows the movie"},
+    {ReasonCode::kNeverPlaying, "the module never read it as playing: IsPlaying was false before Play"},
+    {ReasonCode::kEndedBeforePicture,
+     "it read as ended {s0} after Play, before any picture reached the window"},
+    {ReasonCode::kNoPicture, "nothing of the movie reached the window: the 800x600 rectangle stayed black"},
+    {ReasonCode::kCoverage, "picture covers {p0} of the 800x600 rectangle"},
+    {ReasonCode::kCoverageLargerThanWindow,
+     "picture covers {p0} of the 800x600 rectangle: the movie is {n1}x{n2}, larger than the window's {n3}x{n4} "
+     "client area, and the platform's renderer draws it cut off at the window's size"},
+    {ReasonCode::kSpillsOut,
+     "the picture spills out of the 800x600 rectangle over the rest of the window: the renderer did not keep to "
+     "the rectangle it was given, or another window lies over it"},
+
+    {ReasonCode::kEndsEarly, "ends at {f0} s of its {f1} s: the file may be cut off"},
+    {ReasonCode::kNoEnd,
+     "the end was not reached within {s0}: IsPlaying still read true, so a host waiting for the end would wait on"},
+
+    {ReasonCode::kOtherRendererToo, "another video renderer is in the graph as well: {t0}"},
+    {ReasonCode::kVideoStreamLeftOver, "the file has another video stream that reaches no renderer"},
+    {ReasonCode::kNoSoundDevice, "this machine has no sound device, so the sound was not rendered"},
+    {ReasonCode::kEndNotChecked, "the end was not checked (--quick)"},
+    {ReasonCode::kWindowClosed, "the window was closed before the end"},
+    {ReasonCode::kSheetNotSaved, "contact sheet not saved: {t0}"},
+};
+
+// Longest text a reason quotes: names and paths are cut to this around "...".
+constexpr size_t kExcerptChars = 120;
+
+const char* Pattern(ReasonCode code)
+{
+    for (const Entry& e : kWords)
+        if (e.code == code) return e.pattern;
+    return nullptr;
+}
+
+std::string Number(char kind, double value)
+{
+    char buffer[64];
+    if (!std::isfinite(value)) return "?";
+    switch (kind) {
+    case 's': std::snprintf(buffer, sizeof buffer, "%.2f s", value); break;
+    case 'f': std::snprintf(buffer, sizeof buffer, "%.2f", value); break;
+    case 'p': std::snprintf(buffer, sizeof buffer, "%d%%", Percent(value)); break;
+    case 'x':
+        std::snprintf(buffer, sizeof buffer, "0x%08lX",
+                      static_cast<unsigned long>(static_cast<uint32_t>(static_cast<int64_t>(value))));
+        break;
+    default: std::snprintf(buffer, sizeof buffer, "%.0f", value); break;
+    }
+    return buffer;
+}
+
+// Expands `pattern` from `begin` to the first unmatched ']' or its end;
+// `empty` tells whether a text it used was empty.
+std::string Expand(const Reason& r, const char*& p, bool& empty)
+{
+    std::string out;
+    while (*p && *p != ']') {
+        if (*p == '[') {
+            ++p;
+            bool inner = false;
+            const std::string part = Expand(r, p, inner);
+            if (*p == ']') ++p;
+            if (!inner) out += part;
+        } else if (*p == '{' && p[1] && p[2] >= '0' && p[2] <= '9' && p[3] == '}') {
+            const char kind = p[1];
+            const size_t index = static_cast<size_t>(p[2] - '0');
+            p += 4;
+            if (kind == 't') {
+                const std::string text = index < r.texts.size() ? r.texts[index] : std::string();
+                empty = empty || text.empty();
+                out += Excerpt(ValidUtf8(text), kExcerptChars);
+            } else {
+                out += index < r.numbers.size() ? Number(kind, r.numbers[index]) : std::string("?");
+            }
+        } else {
+            out += *p++;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* VerdictWords(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::kPlays: return "plays";
+    case Verdict::kPartial: return "partial";
+    case Verdict::kDoesNotPlay: break;
+    }
+    return "does not play";
+}
+
+int CodeNumber(ReasonCode code) { return static_cast<int>(code); }
+
+std::string Words(const Reason& reason)
+{
+    const char* p = Pattern(reason.code);
+    if (!p) return "reason " + std::to_string(CodeNumber(reason.code));
+    bool empty = false;
+    std::string out;
+    while (*p) {
+        out += Expand(reason, p, empty);
+        if (*p == ']') out += *p++;  // a bracket of the words themselves
+    }
+    return out;
+}
+
+int Percent(double share) { return static_cast<int>(std::floor(share * 100 + 0.5)); }
+
+}  // namespace moviehost

@@ -1,0 +1,86 @@
+// The verdicts of the check and the reasons it gives, as values. A reason is
+// a code and its parameters; its words come from one table (Reasons.cpp), so
+// that a program reading the JSON decides by the code and a person reads the
+// words. A code's number never changes meaning once shipped: new faults get
+// new numbers. The hundreds group them by kind of fault:
+//   1xx the path, 2xx the content and its decoding, 3xx a file cut off or a
+//   header set aside, 4xx the picture and its renderer, 5xx the end,
+//   9xx notes that change no verdict.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace moviehost {
+
+enum class Verdict { kPlays, kPartial, kDoesNotPlay };
+
+enum class ReasonCode : int {
+    kNameNotInCodePage = 101,
+    kPathTooLong = 102,
+    kNoFolder = 103,
+    kNoFile = 104,
+    kUnreadable = 105,
+    kIsFolder = 106,
+    kEmptyFile = 107,
+
+    kNoDecoder = 201,
+    kPlatformCannotRender = 202,
+    kVideoReachesNoRenderer = 203,
+    kSoundNotDecoded = 205,
+
+    kCutInsideDataNoIndex = 301,
+    kNoIndex = 302,
+    kCutInsideBox = 303,
+    kCutInsideBoxHeader = 304,
+    kDeclaresLonger = 305,
+
+    kVideoToOtherRenderer = 401,
+    kNeverPlaying = 403,
+    kEndedBeforePicture = 404,
+    kNoPicture = 405,
+    kCoverage = 406,
+    kCoverageLargerThanWindow = 407,
+    kSpillsOut = 408,
+
+    kEndsEarly = 501,
+    kNoEnd = 502,
+
+    kOtherRendererToo = 901,
+    kVideoStreamLeftOver = 902,
+    kNoSoundDevice = 903,
+    kEndNotChecked = 904,
+    kWindowClosed = 905,
+    kSheetNotSaved = 906,
+};
+
+// A reason's parameters, in the order its words use them: text (UTF-8 names,
+// paths, the platform's words) and numbers (seconds, shares, sizes, status
+// results), each list on its own.
+struct Reason {
+    ReasonCode code;
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+};
+
+struct Judgement {
+    Verdict verdict = Verdict::kDoesNotPlay;
+    std::vector<Reason> reasons;  // why it is not "plays"; empty when it plays
+    std::vector<Reason> notes;    // what a person should know all the same
+    // The figures the verdict was drawn from, as shown beside it.
+    bool hasLength = false;
+    double length = 0.0;     // seconds
+    bool hasEnd = false;
+    double end = 0.0;        // seconds after Play that IsPlaying read false
+    bool hasCoverage = false;
+    double coverage = 0.0;   // mean over the samples taken, 0..1
+};
+
+const char* VerdictWords(Verdict verdict);  // "plays", "partial", "does not play"
+int CodeNumber(ReasonCode code);
+std::string Words(const Reason& reason);     // valid UTF-8, each text quoted as a short excerpt
+
+// A share as a whole percentage, rounded: 0.985 is 99.
+int Percent(double share);
+
+}  // namespace moviehost
