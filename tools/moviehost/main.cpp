@@ -1,7 +1,7 @@
 // moviehost: a host program that plays movies through the movie module the
 // way a game host does, and tells the person running it what happened.
 //
-//   moviehost [--screenshot FILE.png] [--timeout S] [--] [FILE]
+//   moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]
 //   moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]
 //                   [--game-dir DIR] [--timeout S] [--] FILE...
 //   moviehost list [--json] [--] [FILE]
@@ -32,18 +32,20 @@ constexpr int kClientWidth = 1024;  // bigger than the video's rectangle,
 constexpr int kClientHeight = 768;  // so that what lies outside it shows
 
 const char kUsage[] =
-    "usage: moviehost [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
+    "usage: moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
     "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
     "                       [--game-dir DIR] [--timeout S] [--] FILE...\n"
     "       moviehost list [--json] [--] [FILE]\n"
+    "       moviehost --version\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
     "Create, SetMovie, Play, Draw on each paint request, IsPlaying polled, Stop) in a\n"
     "1024x768 window, and says of each: \"plays\", \"partial\" (it plays, but a player\n"
     "would see a fault: part of the 800x600 rectangle without picture, the video in\n"
     "another window, an end well before the length, a sound stream that cannot be\n"
-    "decoded) or \"does not play\", with the reasons. Without FILE it plays the sample\n"
-    "movie made by the build.\n"
+    "decoded) or \"does not play\", with the reasons. play (the same as no command)\n"
+    "checks one movie so, in the window for the person watching; without FILE it\n"
+    "plays the sample movie made by the build.\n"
     "\n"
     "  --screenshot   one movie: a PNG contact sheet of it; check: a folder for one\n"
     "                 sheet a file (frames over the movie's length, each with its time,\n"
@@ -55,7 +57,9 @@ const char kUsage[] =
     "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
     "                 path checks apply to those relative paths\n"
     "  --timeout S    waits at most S seconds for a movie's end\n"
-    "  --             ends the options: every argument after it is a file\n"
+    "  --             ends the options: every argument after it is a file, even\n"
+    "                 one that begins with -\n"
+    "  --version      prints moviehost's version\n"
     "\n"
     "list reads a background list file (by default client_config\\permovie.ini of the\n"
     "current folder) with the module's own reading code and prints the entries a\n"
@@ -114,6 +118,7 @@ struct Options {
     bool json = false;
     bool quick = false;
     double timeout = 0.0;  // 0: from the movie's length
+    bool version = false;
 };
 
 std::string SampleMovie()
@@ -190,6 +195,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
         } else if (arg == "--help" || arg == "-h") {
             error.clear();
             return false;
+        } else if (arg == "--version") {
+            options.version = true;
+            return true;
         } else if (arg == "--json" || arg == "--quick") {
             if (!options.check) {
                 error = arg + " belongs to 'moviehost check'";
@@ -221,7 +229,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 }
             }
         } else {
-            error = "unknown option " + arg;
+            error = "unknown option " + arg + "; put -- before file names that begin with -";
             return false;
         }
     }
@@ -274,8 +282,14 @@ int main(int argc, char** argv)
             Out(kUsage);
             return 0;
         }
-        Err("moviehost: " + error + "\n\n" + kUsage);
+        // a line that says what is wrong, and where the help is, rather
+        // than the whole help in front of it
+        Err("moviehost: " + error + "\nmoviehost --help lists the commands and options\n");
         return 2;
+    }
+    if (options.version) {
+        Out("moviehost " MOVIEHOST_VERSION "\n");
+        return 0;
     }
     std::wstring shotDir, reportDir;
     if (options.check && !options.screenshot.empty() && !PrepareFolder(options.screenshot, "screenshot", shotDir, error)) {
