@@ -61,6 +61,24 @@ Facts NothingRendered(bool probeRendered, int32_t status, std::string words)
     return f;
 }
 
+// A video and a sound track that begin `video` and `audio` seconds in.
+void Tracks(Facts& f, double video, double audio)
+{
+    f.container.streamsKnown = true;
+    f.container.videoStreams = f.container.audioStreams = 1;
+    f.container.videoStart = video;
+    f.container.audioStart = audio;
+}
+
+// An MP4 with its index whose data box runs past the end of the file.
+void CutIso(Facts& f)
+{
+    f.container.kind = ContainerFacts::Kind::kIsoMedia;
+    f.container.format = FileFormat::kIsoMedia;
+    f.container.startsWithFtyp = f.container.hasIndex = f.container.runsPastEnd = true;
+    f.container.cutBox = "mdat";
+}
+
 std::vector<int> Numbers(const std::vector<Reason>& reasons)
 {
     std::vector<int> out;
@@ -146,9 +164,9 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"video only to another renderer is partial, not 'does not play'",
          [](Facts& f) { f.graph.windowlessConnected = false; f.graph.otherVideoRenderers = {"Video Renderer"}; },
          Verdict::kPartial, {Code::kVideoToOtherRenderer}, {}, "('Video Renderer')"},
-        {"another renderer beside the module's",
-         [](Facts& f) { f.graph.otherVideoRenderers = {"Video Renderer"}; }, Verdict::kPlays, {},
-         {Code::kOtherRendererToo}},
+        {"another renderer beside the module's is partial too",
+         [](Facts& f) { f.graph.otherVideoRenderers = {"Video Renderer"}; }, Verdict::kPartial, {Code::kSecondRenderer},
+         {}, "another renderer ('Video Renderer'), in a window of its own"},
         {"a second video stream that reaches no renderer", [](Facts& f) { f.graph.videoLeftOver = true; },
          Verdict::kPlays, {}, {Code::kVideoStreamLeftOver}},
         {"sound not decoded", [](Facts& f) { f.graph.audioLeftOver = true; }, Verdict::kPartial,
@@ -159,6 +177,43 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"several faults at once, in order",
          [](Facts& f) { f.graph.audioLeftOver = true; Coverages(f, {0.5}); f.playback.stoppedAt = 1.0; },
          Verdict::kPartial, {Code::kSoundNotDecoded, Code::kCoverage, Code::kEndsEarly}},
+
+        // what the file asks for
+        {"a track turned 90 degrees", [](Facts& f) { f.container.rotation = 90; }, Verdict::kPartial,
+         {Code::kRotationIgnored}, {}, "the file asks to be turned 90\xC2\xB0; the game shows it as stored"},
+        {"video 1 s after its sound, ending when its video does",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); f.playback.stoppedAt = 3.0; }, Verdict::kPlays, {},
+         {Code::kVideoStartsLate}},
+        {"video 1 s after its sound, ending far before that",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); f.playback.stoppedAt = 2.4; }, Verdict::kPartial, {Code::kEndsEarly},
+         {Code::kVideoStartsLate}},
+        {"sound 1 s after the video is no late video",
+         [](Facts& f) { Tracks(f, 0.0, 1.0); f.playback.stoppedAt = 4.0; }, Verdict::kPlays, {}},
+        {"a track 0.04 s late is not named", [](Facts& f) { Tracks(f, 0.04, 0.0); }, Verdict::kPlays, {}},
+        {"frames that start at 5 s of an 8 s length, ending 3 s after Play",
+         [](Facts& f) { Tracks(f, 5.0, 5.0); f.playback.length = 8.0; f.playback.stoppedAt = 3.1; }, Verdict::kPlays,
+         {}, {Code::kStartsLate}},
+        {"a header length not filled in",
+         [](Facts& f) { f.container.lengthSetAside = ContainerFacts::SetAside::kNotFilledIn; f.container.setAsideField = "'avih' frame count"; },
+         Verdict::kPlays, {}, {Code::kLengthNotFilledIn}},
+        {"a header length past belief",
+         [](Facts& f) { f.container.lengthSetAside = ContainerFacts::SetAside::kUnbelievable; f.container.setAsideField = "'mvhd' duration"; },
+         Verdict::kPlays, {}, {Code::kLengthUnbelievable}},
+        {"a GIF named .mp4 that plays and ends early is not cut off",
+         [](Facts& f) { f.container.format = FileFormat::kGif; f.playback.stoppedAt = 1.0; }, Verdict::kPartial,
+         {Code::kEndsEarlyOtherFormat}, {}, "ends at 1.00 s of its 4.00 s: the file is a GIF image, though its name (.mp4) says an MP4/MOV file"},
+        {"Matroska named .mp4 that plays", [](Facts& f) { f.container.format = FileFormat::kMatroska; },
+         Verdict::kPlays, {}, {Code::kNameSaysOtherFormat}},
+        {"Matroska named .webm is what it says",
+         [](Facts& f) { f.container.format = FileFormat::kMatroska; f.path.file = "a.WebM"; }, Verdict::kPlays, {}},
+        {"an MP4 whose data runs past the end, ending within the tolerance",
+         [](Facts& f) { CutIso(f); f.playback.stoppedAt = 3.6; }, Verdict::kPartial, {Code::kCutInsideBox}, {},
+         "the file ends inside its 'mdat' box"},
+        {"an MP4 whose data runs past the end, ending far early, is said to be cut once",
+         [](Facts& f) { CutIso(f); f.playback.stoppedAt = 1.0; }, Verdict::kPartial, {Code::kEndsEarly}},
+        {"an AVI whose data runs past the end",
+         [](Facts& f) { f.container.kind = ContainerFacts::Kind::kAvi; f.container.runsPastEnd = true; f.container.cutBox = "movi"; },
+         Verdict::kPartial, {Code::kDataPastEnd}, {}, "the file's data runs past its end (inside its 'movi' chunk)"},
 
         // nothing reached a renderer
         {"no decoder",
@@ -182,6 +237,26 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
              f.container.runsPastEnd = true;
          },
          Verdict::kDoesNotPlay, {Code::kCutInsideDataNoIndex}},
+
+        {"a GIF named .mp4 that nothing plays",
+         [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "x"); f.container.format = FileFormat::kGif; },
+         Verdict::kDoesNotPlay, {Code::kNotWhatItsNameSays}, {},
+         "the file is a GIF image, though its name (.mp4) says an MP4/MOV file"},
+        {"a WAV file: no video, and not what its name says",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); f.container.format = FileFormat::kWav; },
+         Verdict::kDoesNotPlay, {Code::kNoVideo, Code::kNotWhatItsNameSays}, {}, "no video, only sound (a WAV sound file)"},
+        {"an MP4 with a sound track only",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); f.container.format = FileFormat::kIsoMedia; f.container.streamsKnown = true; f.container.audioStreams = 1; },
+         Verdict::kDoesNotPlay, {Code::kNoVideo}},
+        {"sound rendered, no video pin in the graph, no header known",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); f.graph.hasAudioRenderer = true; }, Verdict::kDoesNotPlay,
+         {Code::kNoVideo}},
+        {"sound rendered and a video pin left unconnected",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); f.graph.hasAudioRenderer = f.graph.hasVideoPin = true; },
+         Verdict::kDoesNotPlay, {Code::kVideoReachesNoRenderer}},
+        {"an AVI cut off that nothing plays",
+         [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "x"); f.container.kind = ContainerFacts::Kind::kAvi; f.container.runsPastEnd = true; },
+         Verdict::kDoesNotPlay, {Code::kDataPastEnd}, {}, "the file's data runs past its end: it was cut off"},
 
         // the path
         {"a character the code page lacks",

@@ -1,6 +1,8 @@
 #include "Container.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +10,7 @@ namespace moviehost {
 
 namespace {
 
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t Be32(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 uint64_t Be64(const unsigned char* p) { return static_cast<uint64_t>(Be32(p)) << 32 | Be32(p + 4); }
@@ -16,22 +19,83 @@ bool Is(const unsigned char* p, const char* fourcc) { return std::memcmp(p, four
 // An AVI's header list comes first and is small; what lies past this is
 // frames, not header.
 constexpr size_t kAviHeadBytes = 256 * 1024;
-// Files with more top-level boxes than this are not movies anyone plays.
+// Files with more top-level boxes or chunks than this are not movies anyone
+// plays; and no reading of one file looks at more box headers than kMaxWork.
 constexpr int kMaxBoxes = 100000;
+constexpr int kMaxWork = 200000;
+// Tracks and edits looked at: a movie has a few of each.
+constexpr int kMaxTracks = 64;
+constexpr uint32_t kMaxEdits = 64;
+
+constexpr uint32_t kNotKnown32 = 0xFFFFFFFFu;
+
+// A length from a header field, or the reason it is set aside.
+struct Length {
+    bool has = false;
+    double seconds = 0.0;
+    ContainerFacts::SetAside setAside = ContainerFacts::SetAside::kNone;
+    const char* field = "";
+};
+
+Length Believe(double seconds, const char* field)
+{
+    Length l;
+    l.field = field;
+    if (std::isfinite(seconds) && seconds >= kShortestBelievable && seconds <= kLongestBelievable) {
+        l.has = true;
+        l.seconds = seconds;
+    } else if (seconds > 0) {
+        l.setAside = ContainerFacts::SetAside::kUnbelievable;
+    }
+    return l;
+}
+
+Length NotFilledIn(const char* field)
+{
+    Length l;
+    l.field = field;
+    l.setAside = ContainerFacts::SetAside::kNotFilledIn;
+    return l;
+}
+
+// The first length believed, in the order given; else the first set aside.
+void Declare(ContainerFacts& facts, std::initializer_list<Length> lengths)
+{
+    for (const Length& l : lengths)
+        if (l.has) {
+            facts.hasDeclaredLength = true;
+            facts.declaredLength = l.seconds;
+            return;
+        }
+    for (const Length& l : lengths)
+        if (l.setAside != ContainerFacts::SetAside::kNone) {
+            facts.lengthSetAside = l.setAside;
+            facts.setAsideField = l.field;
+            return;
+        }
+}
+
+// A chunk or box type as words can show it: four printable characters, or nothing.
+std::string TypeName(const unsigned char* type)
+{
+    for (int i = 0; i < 4; ++i)
+        if (type[i] < 0x20 || type[i] > 0x7e || type[i] == '\'') return "";
+    return std::string(reinterpret_cast<const char*>(type), 4);
+}
 
 // AVI: RIFF 'AVI ' -> LIST 'hdrl' -> 'avih' and LIST 'strl' -> 'strh'. The
 // video stream's header counts frames of all its parts; the main header's
 // count may be that of the first part only, so it is the fallback.
-void ReadAvi(const unsigned char* data, size_t size, ContainerFacts& facts)
+void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts)
 {
-    facts.kind = ContainerFacts::Kind::kAvi;
-    double mainLength = -1.0, videoLength = -1.0;
+    Length mainLength, videoLength;
+    bool videoSeen = false, audioSeen = false;
     // chunks of the RIFF body, then of the 'hdrl' list, then of each 'strl'
     // in the order of the streams
     struct Span { size_t begin, end; };
     std::vector<Span> lists{{12, size}};
     bool inHeader = false;
-    for (size_t i = 0; i < lists.size(); ++i) {
+    for (size_t i = 0; i < lists.size() && i < static_cast<size_t>(kMaxTracks) + 2; ++i) {
         const Span span = lists[i];
         for (size_t at = span.begin; at + 8 <= span.end;) {
             const unsigned char* chunk = data + at;
@@ -46,90 +110,271 @@ void ReadAvi(const unsigned char* data, size_t size, ContainerFacts& facts)
                 }
                 if (inHeader && Is(data + body, "strl")) lists.push_back({body + 4, body + length});
             } else if (inHeader && Is(chunk, "avih") && length >= 20) {
-                const uint32_t microSecondsPerFrame = Le32(data + body), frames = Le32(data + body + 16);
-                if (microSecondsPerFrame && frames) mainLength = frames * (microSecondsPerFrame / 1e6);
-            } else if (inHeader && Is(chunk, "strh") && length >= 36 && Is(data + body, "vids") && videoLength < 0) {
+                const uint32_t perFrame = Le32(data + body), frames = Le32(data + body + 16);
+                if (perFrame == kNotKnown32)
+                    mainLength = NotFilledIn("'avih' time per frame");
+                else if (frames == kNotKnown32)
+                    mainLength = NotFilledIn("'avih' frame count");
+                else if (perFrame && frames)
+                    mainLength = Believe(frames * (perFrame / 1e6), "'avih' frame count and time per frame");
+            } else if (inHeader && Is(chunk, "strh") && length >= 36) {
+                facts.streamsKnown = true;
+                const bool video = Is(data + body, "vids");
+                const bool audio = Is(data + body, "auds");
+                (video ? facts.videoStreams : audio ? facts.audioStreams : facts.otherStreams)++;
                 const uint32_t scale = Le32(data + body + 20), rate = Le32(data + body + 24),
-                               frames = Le32(data + body + 32);
-                if (scale && rate && frames) videoLength = frames * (static_cast<double>(scale) / rate);
+                               start = Le32(data + body + 28), frames = Le32(data + body + 32);
+                const double unit = rate ? static_cast<double>(scale) / rate : 0.0;
+                const Length startAt = Believe(start * unit, "");
+                if (video && !videoSeen) {
+                    videoSeen = true;
+                    if (frames == kNotKnown32)
+                        videoLength = NotFilledIn("'strh' length");
+                    else if (scale && rate && frames)
+                        videoLength = Believe(frames * unit, "'strh' length and rate");
+                    if (startAt.has) facts.videoStart = startAt.seconds;
+                }
+                if (audio && !audioSeen) {
+                    audioSeen = true;
+                    if (startAt.has) facts.audioStart = startAt.seconds;
+                }
             }
             at = body + length + (length & 1);
         }
         if (!inHeader) break;  // no header list at the top
     }
-    const double length = videoLength > 0 ? videoLength : mainLength;
-    if (length > 0) {
-        facts.hasDeclaredLength = true;
-        facts.declaredLength = length;
+    Declare(facts, {videoLength, mainLength});
+}
+
+// The RIFF chunks of the whole file and the lists inside each ('hdrl',
+// 'movi', 'idx1', ...): the first that declares more bytes than the file
+// holds. A size of 0 is a writer's placeholder never filled in, not a cut.
+void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    uint64_t at = 0;
+    int work = 0;
+    for (int n = 0; n < kMaxBoxes && at + 8 <= fileSize; ++n) {
+        unsigned char h[12];
+        if (read(at, h, 8) != 8) return;
+        const uint64_t length = Le32(h + 4);
+        const bool list = Is(h, "RIFF") || Is(h, "LIST");
+        if (length == 0) return;
+        // inside a RIFF or a list: its chunks, the innermost that is cut names the cut
+        if (list && at + 12 <= fileSize && read(at + 8, h + 8, 4) == 4) {
+            const uint64_t end = std::min(fileSize, at + 8 + length);
+            for (uint64_t child = at + 12; child + 8 <= end && ++work < kMaxWork;) {
+                unsigned char c[12];
+                if (read(child, c, 8) != 8) break;
+                const uint64_t size = Le32(c + 4);
+                if (child + 8 + size > fileSize) {
+                    facts.runsPastEnd = true;
+                    facts.cutBox = TypeName(c);
+                    if ((Is(c, "LIST") || Is(c, "RIFF")) && child + 12 <= fileSize && read(child + 8, c + 8, 4) == 4)
+                        facts.cutBox = TypeName(c + 8);
+                    return;
+                }
+                child += 8 + size + (size & 1);
+            }
+        }
+        if (at + 8 + length > fileSize) {
+            facts.runsPastEnd = true;
+            facts.cutBox = TypeName(list ? h + 8 : h);
+            return;
+        }
+        at += 8 + length + (length & 1);
     }
 }
 
 // The movie header's timescale and duration, in either of its two versions.
-void ReadMovieHeader(const unsigned char* p, size_t size, ContainerFacts& facts)
+void ReadMovieHeader(const unsigned char* p, size_t size, uint32_t& timescale, Length& length)
 {
-    if (size < 4) return;
-    uint64_t timescale = 0, duration = 0;
-    if (p[0] == 1 && size >= 4 + 8 + 8 + 4 + 8) {
+    if (size >= 4 + 8 + 8 + 4 + 8 && p[0] == 1) {
         timescale = Be32(p + 20);
-        duration = Be64(p + 24);
-        if (duration == UINT64_MAX) return;  // not known
-    } else if (p[0] == 0 && size >= 4 + 4 + 4 + 4 + 4) {
-        timescale = Be32(p + 12);
-        duration = Be32(p + 16);
-        if (duration == UINT32_MAX) return;
+        const uint64_t duration = Be64(p + 24);
+        if (duration == UINT64_MAX)
+            length = NotFilledIn("'mvhd' duration");
+        else if (timescale && duration)
+            length = Believe(static_cast<double>(duration) / timescale, "'mvhd' duration");
+        return;
     }
-    if (!timescale || !duration) return;
-    facts.hasDeclaredLength = true;
-    facts.declaredLength = static_cast<double>(duration) / timescale;
+    if (size >= 4 + 4 + 4 + 4 + 4 && p[0] == 0) {
+        timescale = Be32(p + 12);
+        const uint32_t duration = Be32(p + 16);
+        if (duration == kNotKnown32)
+            length = NotFilledIn("'mvhd' duration");
+        else if (timescale && duration)
+            length = Believe(static_cast<double>(duration) / timescale, "'mvhd' duration");
+    }
 }
 
 struct BoxHeader {
-    char type[5] = {};
+    unsigned char type[4] = {};
     uint64_t size = 0;  // the whole box, header included
     unsigned headerSize = 8;
 };
 
 enum class Header { kWhole, kCut, kMalformed };
 
-// The header of the box at `at`, of a run of boxes ending at `end`.
-Header ReadBoxHeader(const ReadAt& read, uint64_t at, uint64_t end, BoxHeader& box)
-{
-    unsigned char h[16];
-    if (end - at < 8 || read(at, h, 8) != 8) return Header::kCut;
-    std::memcpy(box.type, h + 4, 4);
-    box.size = Be32(h);
-    box.headerSize = 8;
-    if (box.size == 1) {
-        if (end - at < 16 || read(at + 8, h + 8, 8) != 8) return Header::kCut;
-        box.size = Be64(h + 8);
-        box.headerSize = 16;
-    } else if (box.size == 0) {
-        box.size = end - at;  // it runs to the end
+// Reads boxes through `read`, counting the work done.
+class Boxes {
+public:
+    Boxes(uint64_t fileSize, const ReadAt& read) : fileSize_(fileSize), read_(read) {}
+
+    // The header of the box at `at`, of a run of boxes ending at `end`.
+    Header At(uint64_t at, uint64_t end, BoxHeader& box)
+    {
+        unsigned char h[16];
+        if (++work_ > kMaxWork) return Header::kMalformed;
+        if (end - at < 8 || read_(at, h, 8) != 8) return Header::kCut;
+        std::memcpy(box.type, h + 4, 4);
+        box.size = Be32(h);
+        box.headerSize = 8;
+        if (box.size == 1) {
+            if (end - at < 16 || read_(at + 8, h + 8, 8) != 8) return Header::kCut;
+            box.size = Be64(h + 8);
+            box.headerSize = 16;
+        } else if (box.size == 0) {
+            box.size = end - at;  // it runs to the end
+        }
+        return box.size >= box.headerSize ? Header::kWhole : Header::kMalformed;
     }
-    return box.size >= box.headerSize ? Header::kWhole : Header::kMalformed;
-}
 
-// A box type as words can show it: four printable characters, or nothing.
-std::string TypeName(const char* type)
-{
-    for (int i = 0; i < 4; ++i)
-        if (type[i] < 0x20 || type[i] > 0x7e || type[i] == '\'') return "";
-    return std::string(type, 4);
-}
+    // Calls `f(box, at)` for each whole box inside [begin, end).
+    template <class F>
+    void Children(uint64_t begin, uint64_t end, F f)
+    {
+        for (uint64_t at = begin; at < end;) {
+            BoxHeader box;
+            if (At(at, end, box) != Header::kWhole || box.size > end - at) return;
+            f(box, at);
+            at += box.size;
+        }
+    }
 
-bool IsQuickTimeFirstBox(const char* type)
+    // Up to `n` bytes of the body of `box` at `at`.
+    size_t Body(const BoxHeader& box, uint64_t at, unsigned char* out, size_t n)
+    {
+        n = static_cast<size_t>(std::min<uint64_t>(n, box.size - box.headerSize));
+        return read_(at + box.headerSize, out, n) == n ? n : 0;
+    }
+
+    const ReadAt& read() const { return read_; }
+    uint64_t fileSize() const { return fileSize_; }
+
+private:
+    uint64_t fileSize_;
+    const ReadAt& read_;
+    int work_ = 0;
+};
+
+bool IsQuickTimeFirstBox(const unsigned char* type)
 {
     for (const char* t : {"moov", "mdat", "wide", "free", "skip"})
-        if (std::memcmp(type, t, 4) == 0) return true;
+        if (Is(type, t)) return true;
     return false;
+}
+
+// The degrees a track header's matrix turns the picture by, when it is a
+// plain turn, as the tools that write it count them (a phone's "rotate 90",
+// ffprobe's "rotation=90"); 0 for anything else.
+int Rotation(const unsigned char* matrix)
+{
+    const int32_t a = static_cast<int32_t>(Be32(matrix)), b = static_cast<int32_t>(Be32(matrix + 4)),
+                  c = static_cast<int32_t>(Be32(matrix + 12)), d = static_cast<int32_t>(Be32(matrix + 16));
+    constexpr int32_t one = 0x10000;
+    if (a == 0 && d == 0 && b == -one && c == one) return 90;
+    if (a == -one && d == -one && b == 0 && c == 0) return 180;
+    if (a == 0 && d == 0 && b == one && c == -one) return 270;
+    return 0;
+}
+
+struct Track {
+    char handler[4] = {};
+    int rotation = 0;
+    uint64_t emptyEdits = 0;  // movie timescale units before its first frame
+};
+
+Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
+{
+    Track track;
+    boxes.Children(at + trak.headerSize, at + trak.size, [&](const BoxHeader& box, uint64_t where) {
+        unsigned char p[96];
+        if (Is(box.type, "tkhd")) {
+            const size_t n = boxes.Body(box, where, p, sizeof p);
+            const size_t matrix = n > 0 && p[0] == 1 ? 52 : 40;
+            if (n >= matrix + 36) track.rotation = Rotation(p + matrix);
+        } else if (Is(box.type, "mdia")) {
+            boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                if (Is(inner.type, "hdlr") && boxes.Body(inner, w, p, 12) == 12) std::memcpy(track.handler, p + 8, 4);
+            });
+        } else if (Is(box.type, "edts")) {
+            boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                if (!Is(inner.type, "elst") || boxes.Body(inner, w, p, 8) != 8) return;
+                const bool wide = p[0] == 1;
+                const uint32_t count = std::min(Be32(p + 4), kMaxEdits);
+                const size_t entry = wide ? 20 : 12;
+                for (uint32_t i = 0; i < count; ++i) {
+                    unsigned char e[20];
+                    const uint64_t offset = w + inner.headerSize + 8 + i * entry;
+                    if (offset + entry > w + inner.size || boxes.read()(offset, e, entry) != entry) return;
+                    const bool empty = wide ? Be64(e + 8) == UINT64_MAX : Be32(e + 4) == kNotKnown32;
+                    if (!empty) return;  // only the edits before the first frame shift the start
+                    const uint64_t duration = wide ? Be64(e) : Be32(e);
+                    track.emptyEdits = duration > UINT64_MAX - track.emptyEdits ? UINT64_MAX : track.emptyEdits + duration;
+                }
+            });
+        }
+    });
+    return track;
+}
+
+// One 'moov' box: the movie header and the tracks. False when it has no
+// movie header, as a nest of empty 'moov' boxes has none.
+bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts& facts)
+{
+    bool hasHeader = false;
+    uint32_t timescale = 0;
+    Length length;
+    std::vector<Track> tracks;
+    boxes.Children(at + moov.headerSize, at + moov.size, [&](const BoxHeader& box, uint64_t where) {
+        if (Is(box.type, "mvhd") && !hasHeader) {
+            unsigned char p[32];
+            const size_t n = boxes.Body(box, where, p, sizeof p);
+            hasHeader = true;
+            ReadMovieHeader(p, n, timescale, length);
+        } else if (Is(box.type, "trak") && tracks.size() < static_cast<size_t>(kMaxTracks)) {
+            tracks.push_back(ReadTrack(boxes, box, where));
+        }
+    });
+    if (!hasHeader) return false;
+    Declare(facts, {length});
+    facts.streamsKnown = !tracks.empty();
+    bool videoSeen = false, audioSeen = false;
+    for (const Track& t : tracks) {
+        const bool video = std::memcmp(t.handler, "vide", 4) == 0, audio = std::memcmp(t.handler, "soun", 4) == 0;
+        (video ? facts.videoStreams : audio ? facts.audioStreams : facts.otherStreams)++;
+        const Length start = Believe(timescale ? static_cast<double>(t.emptyEdits) / timescale : 0.0, "");
+        if (video && !videoSeen) {
+            videoSeen = true;
+            facts.rotation = t.rotation;
+            if (start.has) facts.videoStart = start.seconds;
+        }
+        if (audio && !audioSeen) {
+            audioSeen = true;
+            if (start.has) facts.audioStart = start.seconds;
+        }
+    }
+    return true;
 }
 
 void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
 {
+    Boxes boxes(fileSize, read);
     uint64_t at = 0;
+    bool movieRead = false;
     for (int n = 0; n < kMaxBoxes && at < fileSize; ++n) {
         BoxHeader box;
-        const Header header = ReadBoxHeader(read, at, fileSize, box);
+        const Header header = boxes.At(at, fileSize, box);
         if (n == 0 && header != Header::kWhole) return;
         if (header == Header::kMalformed) return;  // a size smaller than its own header: no more boxes to read
         if (header == Header::kCut) {
@@ -138,7 +383,7 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
             return;
         }
         if (n == 0) {
-            if (std::memcmp(box.type, "ftyp", 4) == 0)
+            if (Is(box.type, "ftyp"))
                 facts.startsWithFtyp = true;
             else if (!IsQuickTimeFirstBox(box.type))
                 return;
@@ -149,39 +394,148 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
             facts.cutBox = TypeName(box.type);
             return;
         }
-        if (std::memcmp(box.type, "moov", 4) == 0 && !facts.hasIndex) {
+        // the first 'moov' with a movie header: a nest of empty ones before it hides nothing
+        if (Is(box.type, "moov")) {
             facts.hasIndex = true;
-            const uint64_t end = at + box.size;
-            for (uint64_t child = at + box.headerSize; child < end;) {
-                BoxHeader inner;
-                if (ReadBoxHeader(read, child, end, inner) != Header::kWhole || inner.size > end - child) break;
-                if (std::memcmp(inner.type, "mvhd", 4) == 0) {
-                    unsigned char p[32];
-                    const uint64_t body = inner.size - inner.headerSize;
-                    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof p, body));
-                    if (read(child + inner.headerSize, p, want) == want) ReadMovieHeader(p, want, facts);
-                    break;
-                }
-                child += inner.size;
-            }
+            if (!movieRead) movieRead = ReadMovie(boxes, box, at, facts);
         }
         at += box.size;
     }
 }
 
+bool Starts(const unsigned char* head, size_t n, const char* magic, size_t length, size_t offset = 0)
+{
+    return n >= offset + length && std::memcmp(head + offset, magic, length) == 0;
+}
+
+FileFormat Sniff(const unsigned char* h, size_t n, uint64_t fileSize)
+{
+    if (Starts(h, n, "RIFF", 4) && n >= 12) {
+        if (Is(h + 8, "AVI ")) return FileFormat::kAvi;
+        if (Is(h + 8, "WAVE")) return FileFormat::kWav;
+        if (Is(h + 8, "WEBP")) return FileFormat::kWebp;
+        return FileFormat::kUnknown;
+    }
+    if (n >= 8 && (Is(h + 4, "ftyp") || IsQuickTimeFirstBox(h + 4))) return FileFormat::kIsoMedia;
+    if (Starts(h, n, "GIF87a", 6) || Starts(h, n, "GIF89a", 6)) return FileFormat::kGif;
+    if (Starts(h, n, "\x89PNG\r\n\x1a\n", 8)) return FileFormat::kPng;
+    if (Starts(h, n, "\xFF\xD8\xFF", 3)) return FileFormat::kJpeg;
+    if (Starts(h, n, "\x00\x00\x01\xBA", 4)) return FileFormat::kMpegPs;
+    if (Starts(h, n, "\x00\x00\x01\xB3", 4)) return FileFormat::kMpegVideo;
+    if (n >= 189 && h[0] == 0x47 && h[188] == 0x47 && (n < 377 || h[376] == 0x47)) return FileFormat::kMpegTs;
+    if (n >= 197 && h[4] == 0x47 && h[196] == 0x47) return FileFormat::kM2ts;
+    if (Starts(h, n, "\x1A\x45\xDF\xA3", 4)) {
+        // the document type sits in the first element
+        for (size_t i = 4; i + 4 <= std::min<size_t>(n, 64); ++i)
+            if (std::memcmp(h + i, "webm", 4) == 0) return FileFormat::kWebm;
+        return FileFormat::kMatroska;
+    }
+    if (Starts(h, n, "OggS", 4)) return FileFormat::kOgg;
+    if (Starts(h, n, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)) return FileFormat::kAsf;
+    if (Starts(h, n, "FLV\x01", 4)) return FileFormat::kFlv;
+    if (Starts(h, n, "fLaC", 4)) return FileFormat::kFlac;
+    if (Starts(h, n, "ID3", 3)) return FileFormat::kMp3;
+    // an MPEG audio frame: the sync bits, a layer, a bit rate that is not "bad"
+    if (n >= 4 && h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && (h[1] & 0x06) != 0 && (h[2] & 0xF0) != 0xF0)
+        return FileFormat::kMp3;
+    if (n >= 14 && h[0] == 'B' && h[1] == 'M' && Le32(h + 2) == fileSize && Le16(h + 6) == 0) return FileFormat::kBmp;
+    return FileFormat::kUnknown;
+}
+
 }  // namespace
+
+const char* FormatName(FileFormat format)
+{
+    switch (format) {
+    case FileFormat::kUnknown: break;
+    case FileFormat::kAvi: return "an AVI file";
+    case FileFormat::kIsoMedia: return "an MP4/MOV file";
+    case FileFormat::kMpegPs: return "an MPEG program stream";
+    case FileFormat::kMpegVideo: return "an MPEG video stream";
+    case FileFormat::kMpegTs: return "an MPEG transport stream";
+    case FileFormat::kM2ts: return "an MPEG transport stream (M2TS)";
+    case FileFormat::kMatroska: return "a Matroska file";
+    case FileFormat::kWebm: return "a WebM file";
+    case FileFormat::kOgg: return "an Ogg file";
+    case FileFormat::kAsf: return "an ASF (WMV/WMA) file";
+    case FileFormat::kFlv: return "a Flash video file";
+    case FileFormat::kWav: return "a WAV sound file";
+    case FileFormat::kMp3: return "an MP3 sound file";
+    case FileFormat::kFlac: return "a FLAC sound file";
+    case FileFormat::kGif: return "a GIF image";
+    case FileFormat::kPng: return "a PNG image";
+    case FileFormat::kJpeg: return "a JPEG image";
+    case FileFormat::kBmp: return "a BMP image";
+    case FileFormat::kWebp: return "a WebP image";
+    }
+    return "a file of a format not known here";
+}
+
+bool IsSoundOnly(FileFormat format)
+{
+    return format == FileFormat::kWav || format == FileFormat::kMp3 || format == FileFormat::kFlac;
+}
+
+FileFormat FormatOfName(const std::string& name)
+{
+    const size_t slash = name.find_last_of("\\/");
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FileFormat::kUnknown;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+        const char* ext;
+        FileFormat format;
+    } kNames[] = {
+        {"avi", FileFormat::kAvi},      {"mp4", FileFormat::kIsoMedia}, {"m4v", FileFormat::kIsoMedia},
+        {"mov", FileFormat::kIsoMedia}, {"3gp", FileFormat::kIsoMedia}, {"3g2", FileFormat::kIsoMedia},
+        {"m4a", FileFormat::kIsoMedia}, {"mpg", FileFormat::kMpegPs},   {"mpeg", FileFormat::kMpegPs},
+        {"vob", FileFormat::kMpegPs},   {"m1v", FileFormat::kMpegVideo}, {"m2v", FileFormat::kMpegVideo},
+        {"ts", FileFormat::kMpegTs},    {"m2ts", FileFormat::kM2ts},    {"mts", FileFormat::kM2ts},
+        {"mkv", FileFormat::kMatroska}, {"webm", FileFormat::kWebm},    {"ogv", FileFormat::kOgg},
+        {"ogg", FileFormat::kOgg},      {"ogm", FileFormat::kOgg},      {"wmv", FileFormat::kAsf},
+        {"wma", FileFormat::kAsf},      {"asf", FileFormat::kAsf},      {"flv", FileFormat::kFlv},
+        {"wav", FileFormat::kWav},      {"mp3", FileFormat::kMp3},      {"flac", FileFormat::kFlac},
+        {"gif", FileFormat::kGif},      {"png", FileFormat::kPng},      {"jpg", FileFormat::kJpeg},
+        {"jpeg", FileFormat::kJpeg},    {"bmp", FileFormat::kBmp},      {"webp", FileFormat::kWebp},
+    };
+    for (const auto& n : kNames)
+        if (ext == n.ext) return n.format;
+    return FileFormat::kUnknown;
+}
+
+bool SameFormat(FileFormat named, FileFormat content)
+{
+    const auto family = [](FileFormat f) {
+        switch (f) {
+        case FileFormat::kWebm: return FileFormat::kMatroska;
+        case FileFormat::kMpegVideo: return FileFormat::kMpegPs;
+        case FileFormat::kM2ts: return FileFormat::kMpegTs;
+        default: return f;
+        }
+    };
+    return family(named) == family(content);
+}
 
 ContainerFacts ReadContainer(uint64_t fileSize, const ReadAt& read)
 {
     ContainerFacts facts;
-    unsigned char head[12];
-    if (fileSize >= 12 && read(0, head, 12) == 12 && Is(head, "RIFF") && Is(head + 8, "AVI ")) {
+    unsigned char head[400];
+    const size_t n = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
+    facts.format = Sniff(head, n, fileSize);
+    if (facts.format == FileFormat::kAvi) {
+        facts.kind = ContainerFacts::Kind::kAvi;
         std::vector<unsigned char> data(static_cast<size_t>(std::min<uint64_t>(fileSize, kAviHeadBytes)));
         data.resize(read(0, data.data(), data.size()));
-        ReadAvi(data.data(), data.size(), facts);
+        ReadAviHeader(data.data(), data.size(), facts);
+        ReadAviChunks(fileSize, read, facts);
         return facts;
     }
     ReadIsoMedia(fileSize, read, facts);
+    if (facts.kind == ContainerFacts::Kind::kIsoMedia)
+        facts.format = FileFormat::kIsoMedia;
+    else if (facts.format == FileFormat::kIsoMedia)
+        facts.format = FileFormat::kUnknown;  // its first box is no box of a movie after all
     return facts;
 }
 

@@ -1,7 +1,10 @@
-// What a movie file says of itself in its own header, read without the
-// platform: the length it declares (AVI, MP4/MOV) and whether an ISO media
-// file ends inside its boxes or lacks its index. Files come from anyone, so
-// every size in them is checked against the bytes there are.
+// What a movie file says of itself, read without the platform: its real
+// format from the first bytes, and for AVI and ISO media (MP4/MOV) its
+// streams, the length its header declares, the turn its video track asks
+// for, when each track starts and whether its data runs past the end of the
+// file. Files come from anyone, so every size in them is checked against the
+// bytes there are, every number against what a movie can be, and the work
+// is bounded however the boxes nest.
 #pragma once
 
 #include <cstddef>
@@ -11,16 +14,72 @@
 
 namespace moviehost {
 
+// The format the first bytes show, whatever the name says.
+enum class FileFormat {
+    kUnknown,
+    kAvi,
+    kIsoMedia,   // MP4, MOV, 3GP
+    kMpegPs,     // MPEG program stream (.mpg)
+    kMpegVideo,  // an MPEG video elementary stream
+    kMpegTs,     // MPEG transport stream, 188-byte packets
+    kM2ts,       // the same with 4-byte time stamps, 192-byte packets
+    kMatroska,
+    kWebm,
+    kOgg,
+    kAsf,        // WMV, WMA
+    kFlv,
+    kWav,
+    kMp3,
+    kFlac,
+    kGif,
+    kPng,
+    kJpeg,
+    kBmp,
+    kWebp,
+};
+
+// "a GIF image", "an MPEG transport stream": the format in words a content
+// maker knows.
+const char* FormatName(FileFormat format);
+// Whether the format holds sound only, never pictures.
+bool IsSoundOnly(FileFormat format);
+// The format a file name's extension ("intro.MP4") stands for; kUnknown for
+// an extension that names none of these. Matroska and WebM, MPEG program
+// and elementary streams, transport stream packet sizes: one for each pair.
+FileFormat FormatOfName(const std::string& name);
+// Whether a name's format and the content's are the same kind of file.
+bool SameFormat(FileFormat named, FileFormat content);
+
+// The longest length a header may declare and be believed: a day. Past it
+// the number is a header's fault, not a movie's length.
+constexpr double kLongestBelievable = 24 * 3600.0;
+// and the shortest: a millisecond, less than a frame of any movie
+constexpr double kShortestBelievable = 0.001;
+
 struct ContainerFacts {
     enum class Kind { kUnknown, kAvi, kIsoMedia };
     Kind kind = Kind::kUnknown;
+    FileFormat format = FileFormat::kUnknown;
     bool startsWithFtyp = false;  // ISO media as its standard writes it ('ftyp' first)
+
     bool hasDeclaredLength = false;
     double declaredLength = 0.0;  // seconds
-    // ISO media only: what its top-level boxes show.
-    bool hasIndex = false;        // a whole 'moov' box
-    bool runsPastEnd = false;     // a box declares more bytes than the file holds
-    std::string cutBox;           // the type of that box
+    // A length field that was there but is set aside: not filled in (all
+    // ones, "not known"), or past any believable length. Named only when no
+    // other field of the header gives a length.
+    enum class SetAside { kNone, kNotFilledIn, kUnbelievable };
+    SetAside lengthSetAside = SetAside::kNone;
+    std::string setAsideField;  // "'avih' frame count"
+
+    bool streamsKnown = false;    // the header lists its streams
+    int videoStreams = 0, audioStreams = 0, otherStreams = 0;
+    int rotation = 0;             // degrees the video track asks to be turned: 0, 90, 180 or 270
+    double videoStart = 0.0;      // seconds into the movie the first video track begins (empty edits)
+    double audioStart = 0.0;      // the same for the first sound track
+
+    bool hasIndex = false;        // ISO media: a whole 'moov' box with its movie header
+    bool runsPastEnd = false;     // a box or chunk declares more bytes than the file holds
+    std::string cutBox;           // the type of that box or chunk; empty when it cannot be shown
 };
 
 // Reads up to `size` bytes at `offset` into `out`; returns how many it read.

@@ -41,6 +41,7 @@ struct GraphFacts {
     bool videoLeftOver = false;        // an output carrying video reaches no renderer
     bool audioLeftOver = false;        // an output carrying sound reaches no renderer
     bool hasAudioRenderer = false;     // a sound stream reached a renderer
+    bool hasVideoPin = false;          // some pin of the graph carries video, connected or not
     int32_t videoWidth = 0, videoHeight = 0;  // the movie's own size, from the renderer
 
     // Filled only when no video reached a renderer: the module keeps no

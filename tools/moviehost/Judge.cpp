@@ -61,24 +61,55 @@ bool PathFails(const PathFacts& path, Judgement& j)
     return true;
 }
 
-// No video reached any renderer: why, in the best words there are.
-Reason NothingRendered(const Facts& f)
+// The name's extension stands for another format than the first bytes show.
+bool OtherFormat(const Facts& f, ReasonCode code, Reason& reason)
 {
+    const FileFormat named = FormatOfName(f.path.file), content = f.container.format;
+    if (named == FileFormat::kUnknown || content == FileFormat::kUnknown || SameFormat(named, content)) return false;
+    const std::string& file = f.path.file;
+    reason = Make(code, {FormatName(content), file.substr(file.find_last_of('.')), FormatName(named)});
+    return true;
+}
+
+// Nothing in the graph or the header shows a picture, and there is sound.
+bool SoundOnly(const Facts& f)
+{
+    const ContainerFacts& c = f.container;
+    return IsSoundOnly(c.format) || (c.streamsKnown && c.videoStreams == 0 && c.audioStreams > 0) ||
+           (!c.streamsKnown && !f.graph.hasVideoPin && f.graph.hasAudioRenderer);
+}
+
+// No video reached any renderer: why, in the best words there are.
+std::vector<Reason> NothingRendered(const Facts& f)
+{
+    // a file cut short is no matter of decoders
+    Reason cut{}, other{};
+    if (CutOffReason(f.container, cut)) return {cut};
+    const bool otherFormat = OtherFormat(f, ReasonCode::kNotWhatItsNameSays, other);
+    if (SoundOnly(f)) {
+        // a sound format is named; an MP4 of sound alone needs no more than the words
+        std::vector<Reason> out{
+            Make(ReasonCode::kNoVideo, {IsSoundOnly(f.container.format) ? FormatName(f.container.format) : ""})};
+        if (otherFormat) out.push_back(other);
+        return out;
+    }
+    if (otherFormat) return {other};
     Reason why = f.graph.probeRendered ? Make(ReasonCode::kVideoReachesNoRenderer)
                                        : Make(ReasonCode::kPlatformCannotRender, {f.graph.renderStatusWords},
                                               {double(f.graph.renderStatus)});
     if (f.graph.videoLeftOver || NoDecoderStatus(f.graph.renderStatus))
         why = Make(ReasonCode::kNoDecoder, {f.graph.wineVersion}, {double(f.graph.renderStatus)});
-    // a file cut short is no matter of decoders
-    Reason cut{};
-    if (CutOffReason(f.container, cut)) why = cut;
-    return why;
+    return {why};
 }
 
 }  // namespace
 
 bool CutOffReason(const ContainerFacts& c, Reason& reason)
 {
+    if (c.kind == ContainerFacts::Kind::kAvi && c.runsPastEnd) {
+        reason = Make(ReasonCode::kDataPastEnd, {c.cutBox});
+        return true;
+    }
     if (c.kind != ContainerFacts::Kind::kIsoMedia || !c.startsWithFtyp) return false;
     if (!c.hasIndex && c.runsPastEnd)
         reason = Make(ReasonCode::kCutInsideDataNoIndex);
@@ -101,7 +132,7 @@ Judgement Judge(const Facts& f)
     const bool videoToModule = g.windowlessConnected;
     const bool videoElsewhere = !g.otherVideoRenderers.empty();
     if (!videoToModule && !videoElsewhere) {
-        j.reasons.push_back(NothingRendered(f));
+        j.reasons = NothingRendered(f);
         return j;
     }
 
@@ -124,7 +155,7 @@ Judgement Judge(const Facts& f)
     if (videoElsewhere && !videoToModule)
         partial.push_back(Make(ReasonCode::kVideoToOtherRenderer, {Quoted(g.otherVideoRenderers)}));
     else if (videoElsewhere)
-        j.notes.push_back(Make(ReasonCode::kOtherRendererToo, {Quoted(g.otherVideoRenderers)}));
+        partial.push_back(Make(ReasonCode::kSecondRenderer, {Quoted(g.otherVideoRenderers)}));
     if (videoToModule && g.videoLeftOver) j.notes.push_back(Make(ReasonCode::kVideoStreamLeftOver));
     if (g.audioLeftOver) {
         if (g.soundDevices == 0)
@@ -154,17 +185,52 @@ Judgement Judge(const Facts& f)
             partial.push_back(Make(ReasonCode::kCoverage, {}, {j.coverage}));
     }
     if (outside) partial.push_back(Make(ReasonCode::kSpillsOut));
+    const ContainerFacts& c = f.container;
+    if (c.rotation && videoToModule) partial.push_back(Make(ReasonCode::kRotationIgnored, {}, {double(c.rotation)}));
+
+    // The span the file presents: tracks that begin late end that much
+    // before the length the platform reads.
+    const bool hasAudio = c.audioStreams > 0, hasVideo = c.videoStreams > 0;
+    const double late = std::max(c.videoStart, c.audioStart);
+    const double first = hasAudio && hasVideo ? std::min(c.videoStart, c.audioStart) : hasVideo ? c.videoStart : c.audioStart;
+    if (first >= kStartTolerance)
+        j.notes.push_back(Make(ReasonCode::kStartsLate, {}, {first}));
+    if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance)
+        j.notes.push_back(Make(ReasonCode::kVideoStartsLate, {}, {c.videoStart - c.audioStart}));
+
     // The platform may read the length from what the file holds: a file cut
     // off then reads as whole, only shorter than its header says.
-    const ContainerFacts& c = f.container;
-    if (c.hasDeclaredLength && p.hasLength && FarShort(p.length, c.declaredLength))
+    Reason otherFormat{};
+    const bool isOtherFormat = OtherFormat(f, ReasonCode::kEndsEarlyOtherFormat, otherFormat);
+    bool cutSeen = false, formatNamed = false;
+    if (c.hasDeclaredLength && p.hasLength && FarShort(p.length, c.declaredLength)) {
         partial.push_back(Make(ReasonCode::kDeclaresLonger, {}, {c.declaredLength, p.length}));
-    if (j.hasEnd && p.hasLength && FarShort(j.end, p.length))
-        partial.push_back(Make(ReasonCode::kEndsEarly, {}, {j.end, p.length}));
+        cutSeen = true;
+    }
+    if (j.hasEnd && p.hasLength && FarShort(j.end, p.length - late)) {
+        if (isOtherFormat) {
+            // no cut to blame: the file is not what its name says
+            otherFormat.numbers = {j.end, p.length};
+            partial.push_back(otherFormat);
+            formatNamed = true;
+        } else {
+            partial.push_back(Make(ReasonCode::kEndsEarly, {}, {j.end, p.length}));
+        }
+        cutSeen = true;
+    }
+    // data past the end of the file is cut off, however near its end came
+    Reason cut{};
+    if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
     if (!p.ended && !p.windowGone && !p.quick) partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));
     if (p.windowGone) j.notes.push_back(Make(ReasonCode::kWindowClosed));
+    Reason named{};
+    if (!formatNamed && OtherFormat(f, ReasonCode::kNameSaysOtherFormat, named)) j.notes.push_back(named);
+    if (c.lengthSetAside != ContainerFacts::SetAside::kNone)
+        j.notes.push_back(Make(c.lengthSetAside == ContainerFacts::SetAside::kNotFilledIn ? ReasonCode::kLengthNotFilledIn
+                                                                                          : ReasonCode::kLengthUnbelievable,
+                               {c.setAsideField}));
 
     j.verdict = partial.empty() ? Verdict::kPlays : Verdict::kPartial;
     j.reasons = std::move(partial);

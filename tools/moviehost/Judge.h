@@ -17,6 +17,9 @@ constexpr double kFullCoverage = 0.99;
 constexpr double kCutOffFloor = 0.5;
 constexpr double kCutOffShare = 0.1;
 
+// A track that begins this late is named: more than a frame or two.
+constexpr double kStartTolerance = 0.05;
+
 Judgement Judge(const Facts& facts);
 
 // The reason a file's header gives for being cut off, when it gives one.

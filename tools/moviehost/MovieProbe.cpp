@@ -160,6 +160,7 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
             Held<IPin> peer;
             const bool connected = SUCCEEDED(pin->ConnectedTo(peer.out())) && peer.p;
             const GUID major = MajorType(pin);
+            facts.hasVideoPin = facts.hasVideoPin || major == MEDIATYPE_Video;
             if (direction == PINDIR_OUTPUT) {
                 hasOutput = true;
                 if (!connected && major == MEDIATYPE_Video) facts.videoLeftOver = true;

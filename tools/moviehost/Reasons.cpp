@@ -36,7 +36,9 @@ const Entry kWords[] = {
      "({x0})[; this is Wine {t0}'s DirectShow, and Windows may differ]"},
     {ReasonCode::kPlatformCannotRender, "{t0}"},
     {ReasonCode::kVideoReachesNoRenderer, "its video reaches no renderer"},
+    {ReasonCode::kNoVideo, "the file holds no video, only sound[ ({t0})]: the host's window would stay black"},
     {ReasonCode::kSoundNotDecoded, "the sound stream of this file cannot be decoded: it plays without sound"},
+    {ReasonCode::kNotWhatItsNameSays, "the file is {t0}, though its name ({t1}) says {t2}"},
 
     {ReasonCode::kCutInsideDataNoIndex,
      "the file ends inside its data and has no index ('moov' box): it was cut off or never finished writing"},
@@ -45,10 +47,14 @@ const Entry kWords[] = {
     {ReasonCode::kCutInsideBoxHeader,
      "the file ends inside the header of a box: it was cut off or never finished writing"},
     {ReasonCode::kDeclaresLonger, "the file declares {s0} but holds only {s1}: it may be cut off"},
+    {ReasonCode::kDataPastEnd,
+     "the file's data runs past its end[ (inside its '{t0}' chunk)]: it was cut off or never finished writing"},
 
     {ReasonCode::kVideoToOtherRenderer,
      "the video went to another renderer ({t0}) in a window of its own, not to the module's windowless "
      "renderer: the host's window would stay black while another window shows the movie"},
+    {ReasonCode::kSecondRenderer,
+     "a video stream goes to another renderer ({t0}), in a window of its own over the host's"},
     {ReasonCode::kNeverPlaying, "the module never read it as playing: IsPlaying was false before Play"},
     {ReasonCode::kEndedBeforePicture,
      "it read as ended {s0} after Play, before any picture reached the window"},
@@ -61,7 +67,10 @@ const Entry kWords[] = {
      "the picture spills out of the 800x600 rectangle over the rest of the window: the renderer did not keep to "
      "the rectangle it was given, or another window lies over it"},
 
+    {ReasonCode::kRotationIgnored, "the file asks to be turned {n0}\xC2\xB0; the game shows it as stored"},
+
     {ReasonCode::kEndsEarly, "ends at {f0} s of its {f1} s: the file may be cut off"},
+    {ReasonCode::kEndsEarlyOtherFormat, "ends at {f0} s of its {f1} s: the file is {t0}, though its name ({t1}) says {t2}"},
     {ReasonCode::kNoEnd,
      "the end was not reached within {s0}: IsPlaying still read true, so a host waiting for the end would wait on"},
 
@@ -71,6 +80,14 @@ const Entry kWords[] = {
     {ReasonCode::kEndNotChecked, "the end was not checked (--quick)"},
     {ReasonCode::kWindowClosed, "the window was closed before the end"},
     {ReasonCode::kSheetNotSaved, "contact sheet not saved: {t0}"},
+    {ReasonCode::kVideoStartsLate, "the video starts {s0} after the sound: the window stays black that long"},
+    {ReasonCode::kStartsLate, "the file's frames start {s0} into its length, so it ends that much before its length"},
+    {ReasonCode::kLengthNotFilledIn,
+     "the header leaves its length unsaid ({t0} is 0xFFFFFFFF, \"not known\"): the length the platform reads is "
+     "used"},
+    {ReasonCode::kLengthUnbelievable,
+     "the header's {t0} gives a length of more than a day, which cannot be right: it is set aside"},
+    {ReasonCode::kNameSaysOtherFormat, "the file is {t0}, though its name ({t1}) says {t2}"},
 };
 
 // Longest text a reason quotes: names and paths are cut to this around "...".

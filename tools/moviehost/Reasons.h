@@ -27,31 +27,42 @@ enum class ReasonCode : int {
     kNoDecoder = 201,
     kPlatformCannotRender = 202,
     kVideoReachesNoRenderer = 203,
+    kNoVideo = 204,
     kSoundNotDecoded = 205,
+    kNotWhatItsNameSays = 206,
 
     kCutInsideDataNoIndex = 301,
     kNoIndex = 302,
     kCutInsideBox = 303,
     kCutInsideBoxHeader = 304,
     kDeclaresLonger = 305,
+    kDataPastEnd = 306,
 
     kVideoToOtherRenderer = 401,
+    kSecondRenderer = 402,
     kNeverPlaying = 403,
     kEndedBeforePicture = 404,
     kNoPicture = 405,
     kCoverage = 406,
     kCoverageLargerThanWindow = 407,
     kSpillsOut = 408,
+    kRotationIgnored = 409,
 
     kEndsEarly = 501,
     kNoEnd = 502,
+    kEndsEarlyOtherFormat = 503,
 
-    kOtherRendererToo = 901,
+    kOtherRendererToo = 901,  // no longer given: another renderer beside the module's is 402
     kVideoStreamLeftOver = 902,
     kNoSoundDevice = 903,
     kEndNotChecked = 904,
     kWindowClosed = 905,
     kSheetNotSaved = 906,
+    kVideoStartsLate = 907,
+    kStartsLate = 908,
+    kLengthNotFilledIn = 909,
+    kLengthUnbelievable = 910,
+    kNameSaysOtherFormat = 911,
 };
 
 // A reason's parameters, in the order its words use them: text (UTF-8 names,

@@ -1,0 +1,63 @@
+// Fuzz target of moviehost's movie header reader and of what is judged and
+// written from it: for any bytes, reading ends within bounded work, reads no
+// byte outside the file, gives only numbers a person could believe, and the
+// judgement's words, JSON and HTML are valid UTF-8.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Container.h"
+#include "Judge.h"
+#include "Report.h"
+#include "Text.h"
+
+using namespace moviehost;
+
+namespace {
+
+void Check(bool holds)
+{
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    size_t reads = 0;
+    const ContainerFacts c = ReadContainer(size, [&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
+        ++reads;
+        Check(offset <= size);
+        const size_t got = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
+        std::memcpy(out, data + offset, got);
+        return got;
+    });
+    Check(reads <= 2000000);
+    if (c.hasDeclaredLength) Check(c.declaredLength >= kShortestBelievable && c.declaredLength <= kLongestBelievable);
+    Check(c.hasDeclaredLength ? c.lengthSetAside == ContainerFacts::SetAside::kNone : true);
+    Check(c.rotation == 0 || c.rotation == 90 || c.rotation == 180 || c.rotation == 270);
+    Check(c.videoStart >= 0 && c.videoStart <= kLongestBelievable && c.audioStart >= 0 && c.audioStart <= kLongestBelievable);
+    Check(c.videoStreams >= 0 && c.audioStreams >= 0 && c.otherStreams >= 0);
+    for (char ch : c.cutBox) Check(ch >= 0x20 && ch <= 0x7e);
+
+    // the bytes as a name too: any name, any header
+    Facts f;
+    f.path.file = std::string(reinterpret_cast<const char*>(data), std::min<size_t>(size, 300)) + ".mp4";
+    f.container = c;
+    f.graph.windowlessConnected = size % 2 == 0;
+    f.graph.otherVideoRenderers = {f.path.file};
+    f.playback.playingBeforePlay = true;
+    f.playback.hasLength = true;
+    f.playback.length = 4.0;
+    f.playback.ended = true;
+    f.playback.stoppedAt = size % 7;
+    const Judgement j = Judge(f);
+    const std::string json = JsonLine(f.path.file, j, f.path.file);
+    Check(ValidUtf8(json) == json);
+    const std::string page = ReportPage({{f.path.file, j, ""}}, false);
+    Check(ValidUtf8(page) == page);
+    const std::string text = TextBlock(f, j, "");
+    Check(ValidUtf8(text) == text);
+    return 0;
+}

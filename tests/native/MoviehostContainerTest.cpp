@@ -1,0 +1,299 @@
+// What moviehost reads of a movie file's own header, without the platform:
+// headers made to the byte, as tools write them and as damaged, unfinished
+// or hostile files hold them.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Container.h"
+
+using namespace moviehost;
+
+namespace {
+
+using SetAside = ContainerFacts::SetAside;
+
+std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string Be16(uint16_t v) { return {char(v >> 8), char(v)}; }
+std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string Be64(uint64_t v) { return Be32(uint32_t(v >> 32)) + Be32(uint32_t(v)); }
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
+std::string Chunk(const char* id, const std::string& body)
+{
+    return id + Le32(uint32_t(body.size())) + body + std::string(body.size() % 2, '\0');
+}
+std::string Riff(const std::string& body) { return "RIFF" + Le32(uint32_t(body.size() + 4)) + "AVI " + body; }
+std::string Movi(size_t n) { return Chunk("LIST", "movi" + Zeros(n)); }
+std::string Hdrl(const std::string& body) { return Chunk("LIST", "hdrl" + body) + Movi(64); }
+std::string Avih(uint32_t microSecondsPerFrame, uint32_t frames)
+{
+    return Chunk("avih", Le32(microSecondsPerFrame) + Zeros(12) + Le32(frames) + Zeros(36));
+}
+std::string Strl(const char* type, uint32_t scale, uint32_t rate, uint32_t length, uint32_t start = 0)
+{
+    return Chunk("LIST", "strl" + Chunk("strh", std::string(type) + Zeros(16) + Le32(scale) + Le32(rate) +
+                                                    Le32(start) + Le32(length) + Zeros(20)));
+}
+
+std::string Box(const char* type, const std::string& body) { return Be32(uint32_t(body.size() + 8)) + type + body; }
+// the same box with its size in 64 bits
+std::string LargeBox(const char* type, const std::string& body)
+{
+    return Be32(1) + type + Be64(body.size() + 16) + body;
+}
+std::string Ftyp() { return Box("ftyp", std::string("isom\0\0\2\0isomiso2", 16)); }
+std::string Mvhd0(uint32_t timescale, uint32_t duration)
+{
+    return Box("mvhd", Zeros(4) + Zeros(8) + Be32(timescale) + Be32(duration) + Zeros(80));
+}
+std::string Mvhd1(uint32_t timescale, uint64_t duration)
+{
+    return Box("mvhd", std::string("\1\0\0\0", 4) + Zeros(16) + Be32(timescale) + Be64(duration) + Zeros(80));
+}
+// a track header of version `v` with the matrix a b c d (16.16)
+std::string Tkhd(int v, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const std::string head = v == 1 ? std::string("\1\0\0\0", 4) + Zeros(8 + 8 + 4 + 4 + 8 + 8 + 8)
+                                    : Zeros(4) + Zeros(4 + 4 + 4 + 4 + 4 + 8 + 8);
+    const std::string matrix = Be32(uint32_t(a)) + Be32(uint32_t(b)) + Be32(0) + Be32(uint32_t(c)) + Be32(uint32_t(d)) +
+                               Be32(0) + Be32(0) + Be32(0) + Be32(0x40000000);
+    return Box("tkhd", head + matrix + Be32(640u << 16) + Be32(480u << 16));
+}
+std::string Hdlr(const char* handler) { return Box("hdlr", Zeros(8) + handler + Zeros(12) + std::string(1, '\0')); }
+// an edit list of version 0: (duration, media time) pairs; -1 is an empty edit
+std::string Elst(std::initializer_list<std::pair<uint32_t, int32_t>> edits, uint32_t count = 0)
+{
+    std::string body = Zeros(4) + Be32(count ? count : uint32_t(edits.size()));
+    for (const auto& e : edits) body += Be32(e.first) + Be32(uint32_t(e.second)) + Be16(1) + Be16(0);
+    return Box("edts", Box("elst", body));
+}
+std::string Trak(const char* handler, const std::string& extra = "", const std::string& tkhd = Tkhd(0, 0x10000, 0, 0, 0x10000))
+{
+    return Box("trak", tkhd + extra + Box("mdia", Hdlr(handler)));
+}
+const int32_t kOne = 0x10000;
+
+TEST(MoviehostContainerTest, LengthsAPersonCanBelieve)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        double length;  // < 0: none declared
+        SetAside setAside;
+        const char* field;
+    } cases[] = {
+        {"AVI, the video stream's length", Riff(Hdrl(Avih(40000, 50) + Strl("vids", 1, 25, 100))), 4.0, SetAside::kNone, ""},
+        {"AVI, 'strh' length not filled in: the main header's stands",
+         Riff(Hdrl(Avih(40000, 100) + Strl("vids", 1, 25, 0xFFFFFFFFu))), 4.0, SetAside::kNone, ""},
+        {"AVI, neither header filled in",
+         Riff(Hdrl(Avih(40000, 0xFFFFFFFFu) + Strl("vids", 1, 25, 0xFFFFFFFFu))), -1, SetAside::kNotFilledIn,
+         "'strh' length"},
+        {"AVI, 'avih' frame count not filled in", Riff(Hdrl(Avih(40000, 0xFFFFFFFFu))), -1, SetAside::kNotFilledIn,
+         "'avih' frame count"},
+        {"AVI, 'avih' time per frame not filled in", Riff(Hdrl(Avih(0xFFFFFFFFu, 100))), -1, SetAside::kNotFilledIn,
+         "'avih' time per frame"},
+        {"AVI, a frame count of two days", Riff(Hdrl(Avih(40000, 0xFFFFFFFEu))), -1, SetAside::kUnbelievable,
+         "'avih' frame count and time per frame"},
+        {"AVI, a scale at its limit: the main header's stands",
+         Riff(Hdrl(Avih(40000, 100) + Strl("vids", 0xFFFFFFFFu, 1, 100))), 4.0, SetAside::kNone, ""},
+        {"AVI, a rate at its limit makes no length of nanoseconds",
+         Riff(Hdrl(Strl("vids", 1, 0xFFFFFFFFu, 100))), -1, SetAside::kUnbelievable, "'strh' length and rate"},
+        {"MP4, a day exactly", Ftyp() + Box("moov", Mvhd0(1, 86400)), 86400, SetAside::kNone, ""},
+        {"MP4, a day and a second", Ftyp() + Box("moov", Mvhd0(1, 86401)), -1, SetAside::kUnbelievable, "'mvhd' duration"},
+        {"MP4, 0xFFFFFFFE at timescale 1", Ftyp() + Box("moov", Mvhd0(1, 0xFFFFFFFEu)), -1, SetAside::kUnbelievable,
+         "'mvhd' duration"},
+        {"MP4, 2^64-2 in version 1", Ftyp() + Box("moov", Mvhd1(1000, UINT64_MAX - 1)), -1, SetAside::kUnbelievable,
+         "'mvhd' duration"},
+        {"MP4, not known in version 1", Ftyp() + Box("moov", Mvhd1(1000, UINT64_MAX)), -1, SetAside::kNotFilledIn,
+         "'mvhd' duration"},
+        {"MP4, not known in version 0", Ftyp() + Box("moov", Mvhd0(1000, 0xFFFFFFFFu)), -1, SetAside::kNotFilledIn,
+         "'mvhd' duration"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(c.bytes);
+        EXPECT_EQ(facts.hasDeclaredLength, c.length >= 0);
+        if (c.length >= 0) EXPECT_NEAR(facts.declaredLength, c.length, 1e-9 * (1 + c.length));
+        EXPECT_EQ(facts.lengthSetAside, c.setAside);
+        EXPECT_EQ(facts.setAsideField, c.field);
+    }
+}
+
+TEST(MoviehostContainerTest, BoxesOfEverySizeAndNesting)
+{
+    const std::string mvhd = Mvhd0(1000, 4000);
+    // a 64-bit size: the children begin 16 bytes in
+    ContainerFacts facts = ReadContainer(Ftyp() + LargeBox("moov", mvhd + Trak("vide")) + LargeBox("mdat", Zeros(40)));
+    EXPECT_TRUE(facts.hasIndex);
+    EXPECT_FALSE(facts.runsPastEnd);
+    EXPECT_TRUE(facts.hasDeclaredLength);
+    EXPECT_EQ(facts.videoStreams, 1);
+
+    facts = ReadContainer(Ftyp() + Box("moov", mvhd) + Be32(1) + "mdat" + Be64(1000) + Zeros(40));
+    EXPECT_TRUE(facts.runsPastEnd);
+    EXPECT_EQ(facts.cutBox, "mdat");
+
+    // ten thousand empty 'moov' boxes, one inside the other, before the real one
+    std::string nest;
+    for (int i = 0; i < 10000; ++i) nest = Box("moov", nest);
+    facts = ReadContainer(Ftyp() + nest + Box("moov", Mvhd0(1000, 4000)));
+    EXPECT_TRUE(facts.hasIndex);
+    EXPECT_TRUE(facts.hasDeclaredLength);
+    EXPECT_DOUBLE_EQ(facts.declaredLength, 4.0);
+}
+
+TEST(MoviehostContainerTest, TracksTheirKindsTurnsAndStarts)
+{
+    const std::string mvhd = Mvhd0(1000, 4000);
+    const struct {
+        const char* name;
+        std::string moov;
+        int video, audio, other, rotation;
+        double videoStart, audioStart;
+    } cases[] = {
+        {"video and sound", mvhd + Trak("vide") + Trak("soun"), 1, 1, 0, 0, 0, 0},
+        {"sound only", mvhd + Trak("soun"), 0, 1, 0, 0, 0, 0},
+        {"video, sound and subtitles", mvhd + Trak("vide") + Trak("soun") + Trak("sbtl"), 1, 1, 1, 0, 0, 0},
+        {"turned 90", mvhd + Trak("vide", "", Tkhd(0, 0, -kOne, kOne, 0)), 1, 0, 0, 90, 0, 0},
+        {"turned 180", mvhd + Trak("vide", "", Tkhd(0, -kOne, 0, 0, -kOne)), 1, 0, 0, 180, 0, 0},
+        {"turned 270, version 1", mvhd + Trak("vide", "", Tkhd(1, 0, kOne, -kOne, 0)), 1, 0, 0, 270, 0, 0},
+        {"scaled, not turned", mvhd + Trak("vide", "", Tkhd(0, 2 * kOne, 0, 0, 2 * kOne)), 1, 0, 0, 0, 0, 0},
+        {"a sound track's turn is no picture's", mvhd + Trak("soun", "", Tkhd(0, 0, kOne, -kOne, 0)) + Trak("vide"), 1,
+         1, 0, 0, 0, 0},
+        {"video 1 s after its sound", mvhd + Trak("vide", Elst({{1000, -1}, {3000, 0}})) + Trak("soun"), 1, 1, 0, 0,
+         1.0, 0},
+        {"two empty edits add up", mvhd + Trak("vide", Elst({{500, -1}, {250, -1}, {3000, 0}})), 1, 0, 0, 0, 0.75, 0},
+        {"an edit into the media is no late start", mvhd + Trak("vide", Elst({{3000, 2000}})), 1, 0, 0, 0, 0, 0},
+        {"an edit count far past the entries there are", mvhd + Trak("vide", Elst({{1000, -1}}, 0xFFFFFFFFu)), 1, 0,
+         0, 0, 1.0, 0},
+        {"a start past belief is none", mvhd + Trak("vide", Elst({{0xFFFFFFFFu, -1}, {0xFFFFFFFFu, -1}})), 1, 0, 0, 0,
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(Ftyp() + Box("moov", c.moov) + Box("mdat", Zeros(16)));
+        EXPECT_TRUE(facts.streamsKnown);
+        EXPECT_EQ(facts.videoStreams, c.video);
+        EXPECT_EQ(facts.audioStreams, c.audio);
+        EXPECT_EQ(facts.otherStreams, c.other);
+        EXPECT_EQ(facts.rotation, c.rotation);
+        EXPECT_DOUBLE_EQ(facts.videoStart, c.videoStart);
+        EXPECT_DOUBLE_EQ(facts.audioStart, c.audioStart);
+    }
+
+    // AVI: the kinds of its stream headers, and the start of the video's
+    const ContainerFacts avi =
+        ReadContainer(Riff(Hdrl(Avih(40000, 100) + Strl("vids", 1, 25, 100, 25) + Strl("auds", 1, 44100, 44100))));
+    EXPECT_TRUE(avi.streamsKnown);
+    EXPECT_EQ(avi.videoStreams, 1);
+    EXPECT_EQ(avi.audioStreams, 1);
+    EXPECT_DOUBLE_EQ(avi.videoStart, 1.0);
+}
+
+TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
+{
+    const std::string whole = Riff(Chunk("LIST", "hdrl" + Avih(40000, 100)) + Movi(400) + Chunk("idx1", Zeros(32)));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool cut;
+        const char* box;
+    } cases[] = {
+        {"whole", whole, false, ""},
+        {"cut inside its frames", whole.substr(0, whole.size() - 200), true, "movi"},
+        {"cut inside its index", whole.substr(0, whole.size() - 10), true, "idx1"},
+        {"cut inside its header list", whole.substr(0, 40), true, "hdrl"},
+        {"a RIFF size never filled in", "RIFF" + Le32(0) + whole.substr(8), false, ""},
+        {"a second RIFF part cut", whole + ("RIFF" + Le32(1000) + "AVIX" + Zeros(20)), true, "AVIX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(c.bytes);
+        EXPECT_EQ(facts.kind, ContainerFacts::Kind::kAvi);
+        EXPECT_EQ(facts.runsPastEnd, c.cut);
+        EXPECT_EQ(facts.cutBox, c.box);
+    }
+}
+
+TEST(MoviehostContainerTest, TheFormatTheFirstBytesShow)
+{
+    const std::string ts = "\x47" + Zeros(187) + "\x47" + Zeros(187) + "\x47" + Zeros(187);
+    const struct {
+        std::string bytes;
+        FileFormat format;
+    } cases[] = {
+        {Riff(Hdrl(Avih(40000, 100))), FileFormat::kAvi},
+        {Ftyp() + Box("moov", Mvhd0(1000, 4000)), FileFormat::kIsoMedia},
+        {"RIFF" + Le32(100) + "WAVEfmt " + Zeros(40), FileFormat::kWav},
+        {"RIFF" + Le32(100) + "WEBPVP8 " + Zeros(40), FileFormat::kWebp},
+        {"GIF89a" + Zeros(20), FileFormat::kGif},
+        {"GIF87a" + Zeros(20), FileFormat::kGif},
+        {"\x89PNG\r\n\x1a\n" + Zeros(20), FileFormat::kPng},
+        {"\xFF\xD8\xFF\xE0" + Zeros(20), FileFormat::kJpeg},
+        {std::string("\0\0\1\xBA", 4) + Zeros(20), FileFormat::kMpegPs},
+        {std::string("\0\0\1\xB3", 4) + Zeros(20), FileFormat::kMpegVideo},
+        {ts, FileFormat::kMpegTs},
+        {Zeros(4) + "\x47" + Zeros(191) + "\x47" + Zeros(20), FileFormat::kM2ts},
+        {"\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\x82\x84webm" + Zeros(20), FileFormat::kWebm},
+        {"\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\x82\x88matroska" + Zeros(20), FileFormat::kMatroska},
+        {"OggS" + Zeros(20), FileFormat::kOgg},
+        {"\x30\x26\xB2\x75\x8E\x66\xCF\x11" + Zeros(20), FileFormat::kAsf},
+        {"FLV\x01" + Zeros(20), FileFormat::kFlv},
+        {"fLaC" + Zeros(20), FileFormat::kFlac},
+        {"ID3\x03" + Zeros(20), FileFormat::kMp3},
+        {"\xFF\xFB\x90\x00" + Zeros(20), FileFormat::kMp3},
+        {"this is not a movie\n", FileFormat::kUnknown},
+        {Zeros(4) + "free" + Zeros(4), FileFormat::kIsoMedia},  // QuickTime without 'ftyp'
+        {Zeros(4) + "frex" + Zeros(4), FileFormat::kUnknown},
+        {"", FileFormat::kUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 12));
+        EXPECT_EQ(ReadContainer(c.bytes).format, c.format) << FormatName(ReadContainer(c.bytes).format);
+    }
+
+    EXPECT_EQ(FormatOfName("movies\\Intro.MP4"), FileFormat::kIsoMedia);
+    EXPECT_EQ(FormatOfName("movies.avi\\intro"), FileFormat::kUnknown);
+    EXPECT_EQ(FormatOfName("intro.mkv"), FileFormat::kMatroska);
+    EXPECT_EQ(FormatOfName("intro"), FileFormat::kUnknown);
+    EXPECT_TRUE(SameFormat(FileFormat::kWebm, FileFormat::kMatroska));
+    EXPECT_TRUE(SameFormat(FileFormat::kMpegPs, FileFormat::kMpegVideo));
+    EXPECT_FALSE(SameFormat(FileFormat::kIsoMedia, FileFormat::kGif));
+}
+
+// Small files as ffmpeg writes them: a phone's turn, frame times shifted by
+// 1 s, an AVI.
+TEST(MoviehostContainerTest, FilesFfmpegWrote)
+{
+    const struct {
+        const char* file;
+        FileFormat format;
+        int video, audio, rotation;
+        double videoStart;
+    } cases[] = {
+        {"rotated.mp4", FileFormat::kIsoMedia, 1, 1, 90, 0.0},
+        {"late.mov", FileFormat::kIsoMedia, 1, 0, 0, 1.0},
+        {"small.avi", FileFormat::kAvi, 1, 0, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(MOVIEHOST_SEEDS "/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const ContainerFacts facts = ReadContainer(bytes.str());
+        EXPECT_EQ(facts.format, c.format);
+        EXPECT_EQ(facts.videoStreams, c.video);
+        EXPECT_EQ(facts.audioStreams, c.audio);
+        EXPECT_EQ(facts.rotation, c.rotation);
+        EXPECT_NEAR(facts.videoStart, c.videoStart, 1e-9);
+        EXPECT_TRUE(facts.hasDeclaredLength);
+        EXPECT_NEAR(facts.declaredLength, 0.4 + c.videoStart, 0.1);
+        EXPECT_FALSE(facts.runsPastEnd);
+    }
+}
+
+}  // namespace
