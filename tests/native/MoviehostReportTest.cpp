@@ -147,12 +147,24 @@ TEST(MoviehostReportTest, TextForPeople)
               "given, or another window lies over it; ends at 1.50 s of its 4.00 s: the file may be cut off\n");
 }
 
-TEST(MoviehostReportTest, SummaryCountsTheFilesChecked)
+TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
 {
     Tally t;
     for (Verdict v : {Verdict::kPlays, Verdict::kPartial, Verdict::kDoesNotPlay, Verdict::kPlays}) t.Add(v);
     EXPECT_EQ(SummaryLine(t, 4), "4 files: 2 play, 1 partial, 1 does not play\n");
     EXPECT_EQ(SummaryLine(t, 10), "4 of 10 files checked: 2 play, 1 partial, 1 does not play\n");
+
+    // each verdict alone
+    const struct {
+        Verdict verdict;
+        int status;
+    } statuses[] = {{Verdict::kPlays, 0}, {Verdict::kPartial, 1}, {Verdict::kDoesNotPlay, 1}};
+    for (const auto& c : statuses) {
+        Tally alone;
+        alone.Add(c.verdict);
+        alone.Add(c.verdict);
+        EXPECT_EQ(ExitStatus(alone), c.status) << VerdictWords(c.verdict);
+    }
 }
 
 }  // namespace

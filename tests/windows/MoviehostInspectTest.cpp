@@ -83,6 +83,7 @@ TEST(MoviehostInspectTest, VideoThatReachesTheWindowlessRenderer)
     EXPECT_TRUE(facts.windowlessConnected);
     EXPECT_TRUE(facts.otherVideoRenderers.empty()) << facts.otherVideoRenderers[0];
     EXPECT_FALSE(facts.videoLeftOver);
+    EXPECT_TRUE(facts.hasVideoPin);
     EXPECT_EQ(facts.videoWidth, 320);
     EXPECT_EQ(facts.videoHeight, 240);
 }

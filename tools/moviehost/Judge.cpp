@@ -76,7 +76,7 @@ bool SoundOnly(const Facts& f)
 {
     const ContainerFacts& c = f.container;
     return IsSoundOnly(c.format) || (c.streamsKnown && c.videoStreams == 0 && c.audioStreams > 0) ||
-           (!c.streamsKnown && !f.graph.hasVideoPin && f.graph.hasAudioRenderer);
+           (!c.streamsKnown && !f.graph.hasVideoPin && (f.graph.hasAudioRenderer || f.graph.audioLeftOver));
 }
 
 // No video reached any renderer: why, in the best words there are.

@@ -48,11 +48,13 @@ std::string StatusText(HRESULT hr)
     for (const KnownStatus& known : kKnownStatus)
         if (known.hr == hr) return std::string(known.words) + " (" + number + ")";
 
-    char text[512] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  static_cast<DWORD>(hr), 0, text, sizeof text, nullptr);
-    if (length == 0) length = AMGetErrorTextA(hr, text, sizeof text);
-    std::string words(text, length);
+    // the wide calls: the platform's words may hold characters of any language,
+    // and the ANSI ones would hand them over in the code page, not UTF-8
+    wchar_t text[512] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  static_cast<DWORD>(hr), 0, text, 512, nullptr);
+    if (length == 0) length = AMGetErrorTextW(hr, text, 512);
+    std::string words = Utf8(std::wstring(text, length));
     if (words.rfind("Error:", 0) == 0) words.clear();  // a number dressed as text says nothing more
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
                               words.back() == '.'))

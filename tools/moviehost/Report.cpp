@@ -140,6 +140,8 @@ void Tally::Add(Verdict verdict)
         ++failed;
 }
 
+int ExitStatus(const Tally& t) { return t.partial + t.failed ? 1 : 0; }
+
 std::string SummaryLine(const Tally& t, size_t given)
 {
     const unsigned checked = static_cast<unsigned>(t.Checked());

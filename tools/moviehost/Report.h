@@ -36,6 +36,8 @@ struct Tally {
     void Add(Verdict verdict);
     int Checked() const { return plays + partial + failed; }
 };
+// The check's exit status: 0 when every file checked plays, else 1.
+int ExitStatus(const Tally& tally);
 // "10 files: 6 play, 2 partial, 2 do not play", or, for a batch that stopped
 // early, "4 of 10 files checked: ...".
 std::string SummaryLine(const Tally& tally, size_t given);

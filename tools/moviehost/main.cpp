@@ -383,5 +383,5 @@ int main(int argc, char** argv)
     // Stop has run for every movie: nothing is left for the module to release
     // when it is unloaded at exit.
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    return tally.partial + tally.failed ? 1 : 0;
+    return ExitStatus(tally);
 }
