@@ -1,5 +1,6 @@
 // What moviehost check writes of a judgement: JSON lines, the HTML page, the
 // lines for people and the batch's summary; valid UTF-8 whatever the names hold.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,24 @@ TEST(MoviehostReportTest, JsonLineKeepsItsKeysAndAddsSchemaAndCodes)
               "{\"schema\":2,\"kind\":\"file\",\"file\":\"movies\\\\a.mp4\",\"verdict\":\"partial\","
               "\"reasons\":[\"picture covers 50% of the 800x600 rectangle\","
               "\"ends at 1.50 s of its 4.00 s: the file may be cut off\"],\"codes\":[406,501],"
+              "\"params\":[{\"texts\":[],\"numbers\":[0.5]},{\"texts\":[],\"numbers\":[1.5,4]}],"
               "\"length_s\":4.000,\"end_s\":1.500,\"coverage\":0.500,"
               "\"warnings\":[\"this machine has no sound device, so the sound was not rendered\"],"
-              "\"warning_codes\":[903],\"sheet\":null}\n");
+              "\"warning_codes\":[903],\"warning_params\":[{\"texts\":[],\"numbers\":[]}],\"sheet\":null}\n");
 
     Judgement none;  // does not play, with nothing measured
     none.reasons = {{ReasonCode::kNoFile, {}, {}}};
-    EXPECT_NE(JsonLine("x", none, "s.png").find("\"codes\":[104],\"length_s\":null,\"end_s\":null,\"coverage\":null"),
+    EXPECT_NE(JsonLine("x", none, "s.png").find("\"codes\":[104],\"params\":[{\"texts\":[],\"numbers\":[]}],"
+                                                "\"length_s\":null,\"end_s\":null,\"coverage\":null"),
+              std::string::npos);
+    Judgement named;  // a text parameter as given, a number that is no number as null
+    named.reasons = {{ReasonCode::kSecondRenderer, {"'R\"1'"}, {std::nan("")}}};
+    EXPECT_NE(JsonLine("x", named, "").find("\"params\":[{\"texts\":[\"'R\\\"1'\"],\"numbers\":[null]}]"),
               std::string::npos);
 
     const std::string platform = PlatformJsonLine(false, {{ReasonCode::kSpillsOut, {}, {}}});
     EXPECT_EQ(platform.rfind("{\"schema\":2,\"kind\":\"platform\",\"passed\":false,\"reasons\":[\"the picture spills", 0), 0u);
-    EXPECT_NE(platform.find("\"codes\":[408]}\n"), std::string::npos);
+    EXPECT_NE(platform.find("\"codes\":[408],\"params\":[{\"texts\":[],\"numbers\":[]}]}\n"), std::string::npos);
 }
 
 // Names from anyone: stray bytes of a code page, surrogates, overlong forms,

@@ -22,6 +22,24 @@ std::string JsonCodes(const std::vector<Reason>& reasons)
     return out + "]";
 }
 
+// Each reason's parameters, in the order of the reasons: what a program needs
+// to act on a code without reading its words.
+std::string JsonParams(const std::vector<Reason>& reasons)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < reasons.size(); ++i) {
+        out += i ? ",{\"texts\":[" : "{\"texts\":[";
+        for (size_t k = 0; k < reasons[i].texts.size(); ++k) out += (k ? "," : "") + JsonString(reasons[i].texts[k]);
+        out += "],\"numbers\":[";
+        for (size_t k = 0; k < reasons[i].numbers.size(); ++k) {
+            const double n = reasons[i].numbers[k];
+            out += (k ? "," : "") + (std::isfinite(n) ? Format("%.10g", n) : std::string("null"));
+        }
+        out += "]}";
+    }
+    return out + "]";
+}
+
 std::string JsonNumber(bool has, double value, const char* format)
 {
     return has && std::isfinite(value) ? Format(format, value) : "null";
@@ -117,17 +135,18 @@ std::string JsonLine(const std::string& file, const Judgement& j, const std::str
 {
     return Format("{\"schema\":%d,\"kind\":\"file\",", kJsonSchema) + "\"file\":" + JsonString(file) +
            ",\"verdict\":" + JsonString(VerdictWords(j.verdict)) + ",\"reasons\":" + JsonArray(j.reasons) +
-           ",\"codes\":" + JsonCodes(j.reasons) + ",\"length_s\":" + JsonNumber(j.hasLength, j.length, "%.3f") +
+           ",\"codes\":" + JsonCodes(j.reasons) + ",\"params\":" + JsonParams(j.reasons) + ",\"length_s\":" + JsonNumber(j.hasLength, j.length, "%.3f") +
            ",\"end_s\":" + JsonNumber(j.hasEnd, j.end, "%.3f") +
            ",\"coverage\":" + JsonNumber(j.hasCoverage, j.coverage, "%.3f") + ",\"warnings\":" + JsonArray(j.notes) +
-           ",\"warning_codes\":" + JsonCodes(j.notes) +
+           ",\"warning_codes\":" + JsonCodes(j.notes) + ",\"warning_params\":" + JsonParams(j.notes) +
            ",\"sheet\":" + (sheet.empty() ? std::string("null") : JsonString(sheet)) + "}\n";
 }
 
 std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults)
 {
     return Format("{\"schema\":%d,\"kind\":\"platform\",\"passed\":%s", kJsonSchema, passed ? "true" : "false") +
-           ",\"reasons\":" + JsonArray(faults) + ",\"codes\":" + JsonCodes(faults) + "}\n";
+           ",\"reasons\":" + JsonArray(faults) + ",\"codes\":" + JsonCodes(faults) +
+           ",\"params\":" + JsonParams(faults) + "}\n";
 }
 
 void Tally::Add(Verdict verdict)
