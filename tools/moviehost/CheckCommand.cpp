@@ -283,8 +283,10 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     Facts& f = r.facts;
     const AnsiPath ansi = ToAnsiPath(file);
     f.path = ObservePath(file, ansi);
-    r.judgement = Judge(f);
-    if (!r.judgement.reasons.empty() && CodeNumber(r.judgement.reasons[0].code) < 200) return r;  // the path fails
+    if (!PathOpens(f.path)) {
+        r.judgement = Judge(f);
+        return r;
+    }
     f.container = ReadContainerFile(file);
 
     // Exactly what a game host does, with the path as the game passes it.

@@ -104,6 +104,12 @@ std::vector<Reason> NothingRendered(const Facts& f)
 
 }  // namespace
 
+bool PathOpens(const PathFacts& path)
+{
+    Judgement j;
+    return !PathFails(path, j);
+}
+
 bool CutOffReason(const ContainerFacts& c, Reason& reason)
 {
     if (c.kind == ContainerFacts::Kind::kAvi && c.runsPastEnd) {

@@ -22,6 +22,10 @@ constexpr double kStartTolerance = 0.05;
 
 Judgement Judge(const Facts& facts);
 
+// Whether the module would open the file the path names: when not, there is
+// nothing more to look at.
+bool PathOpens(const PathFacts& path);
+
 // The reason a file's header gives for being cut off, when it gives one.
 bool CutOffReason(const ContainerFacts& container, Reason& reason);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Judge.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -45,17 +46,13 @@ std::string JsonNumber(bool has, double value, const char* format)
     return has && std::isfinite(value) ? Format(format, value) : "null";
 }
 
-bool PathFailed(const Judgement& j)
-{
-    return !j.reasons.empty() && CodeNumber(j.reasons[0].code) < 200;
-}
 
 bool NothingRendered(const Facts& f) { return !f.graph.windowlessConnected && f.graph.otherVideoRenderers.empty(); }
 
 std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
 {
     std::vector<std::string> lines;
-    if (PathFailed(j)) return lines;
+    if (!PathOpens(f.path)) return lines;
     const GraphFacts& g = f.graph;
     if (NothingRendered(f)) {
         lines.push_back("rendered:   no: " +
