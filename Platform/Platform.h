@@ -1,4 +1,5 @@
-// The one way into the platform for the module and the two stand-in libraries.
+// The one way into the platform for the sources of the module and the two
+// stand-in libraries; the public headers include only PlatformTypes.h.
 //
 // On Windows this is the SDK itself (COM, DirectShow, the user interface and
 // Direct3D 9). Everywhere else it is our own small declaration of the part of

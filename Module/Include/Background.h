@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ModuleExports.h"
-#include "Platform.h"
+#include "PlatformTypes.h"
 
 struct stBackgroundFrame {
     // 0 and an empty text.

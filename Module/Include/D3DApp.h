@@ -28,7 +28,13 @@
 #endif
 
 #include "ModuleExports.h"
-#include "Platform.h"
+#include "PlatformTypes.h"
+
+// The application holds Direct3D's present parameters by value and names its
+// formats and capabilities: it needs Direct3D 9's own declarations.
+#if defined(_WIN32)
+#include <d3d9.h>
+#endif
 
 // The attribute of members defined in this declaration: the module's build
 // exports them. Elsewhere they carry none, since GCC refuses an import

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ModuleExports.h"
-#include "Platform.h"
+#include "PlatformTypes.h"
 
 // Converts a narrow string to a wide one: on Windows from the ANSI code page,
 // elsewhere from UTF-8. cchDestChar is the room at wstrDestination in wide

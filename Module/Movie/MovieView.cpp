@@ -1,6 +1,8 @@
 #include "MovieView.h"
 
 #include "DXUtil.h"
+// DirectShow itself: the view's header only names its interfaces.
+#include "Platform.h"
 
 namespace {
 

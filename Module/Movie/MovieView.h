@@ -6,7 +6,21 @@
 #include <string>
 
 #include "ModuleExports.h"
-#include "Platform.h"
+#include "PlatformTypes.h"
+
+// The view holds DirectShow's interfaces by pointer only: their declarations
+// (and dshow.h's renaming of the C library's string functions) stay out of a
+// host's build. They are the SDK's own structs, so the class's layout and
+// names are those of the module's build, which includes dshow.h.
+#if defined(_WIN32)
+struct IGraphBuilder;
+struct IMediaControl;
+struct IMediaPosition;
+struct IMediaEventEx;
+struct IMediaSeeking;
+struct IBasicAudio;
+struct IVMRWindowlessControl;
+#endif
 
 class MOVIE_API cMovieView {
 public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ModuleExports.h"
-#include "Platform.h"
+#include "PlatformTypes.h"
 
 class cBackground;
 
