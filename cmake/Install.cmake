@@ -29,9 +29,11 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cm
 install(FILES ${CMAKE_BINARY_DIR}/MovieModuleConfig.cmake ${CMAKE_BINARY_DIR}/MovieModuleConfigVersion.cmake
     DESTINATION ${MOVIE_CMAKE_DIR})
 
-# The toolchain file the guide tells a host to build with; it works from
-# here as from the source tree (the Wine runner is only used when beside it).
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${MOVIE_CMAKE_DIR})
+# The toolchain files the guide tells a host to build with (GCC, or clang
+# with the same MinGW ABI); they work from here as from the source tree (the
+# Wine runner is only used when beside them).
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake ${PROJECT_SOURCE_DIR}/cmake/clang-mingw-i686.cmake
+    DESTINATION ${MOVIE_CMAKE_DIR})
 
 # What the people who build hosts and movies read, and the sample hosts. The
 # documents link to each other by name, so the links work in doc/ as in docs/.
@@ -39,7 +41,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.md DESTINATION . RENAME 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/platform-notes.md
               ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION doc)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/samples/d3d9host
-    ${PROJECT_SOURCE_DIR}/samples/c-host DESTINATION samples)
+    ${PROJECT_SOURCE_DIR}/samples/c-host ${PROJECT_SOURCE_DIR}/samples/msvc-c-host
+    ${PROJECT_SOURCE_DIR}/samples/client_config DESTINATION samples)
 
 # The ZIP package of the install tree for Windows hosts:
 #   cpack --config build/windows/CPackConfig.cmake

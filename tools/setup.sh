@@ -6,7 +6,7 @@ set -eu
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-NATIVE_PKGS="cmake ninja-build g++ clang libclang-rt-14-dev googletest python3 ffmpeg xvfb xauth chromium"
+NATIVE_PKGS="cmake ninja-build g++ clang llvm lld libclang-rt-14-dev googletest python3 ffmpeg xvfb xauth chromium"
 MINGW_PKGS="g++-mingw-w64-i686 mingw-w64-i686-dev"
 WINE_PKGS="wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libegl1:i386 \
 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386"

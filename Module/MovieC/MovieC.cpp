@@ -236,6 +236,28 @@ int MOVIEC_CALL mm_backgrounds_is_end(mm_backgrounds* set)
 
 int MOVIEC_CALL mm_last_error(void) { return t_lastError; }
 
+const char* MOVIEC_CALL mm_status_text(int status)
+{
+    switch (status) {
+    case MM_OK:
+        return "The call succeeded.";
+    case MM_E_NULLHANDLE:
+        return "The handle was NULL: nothing was done.";
+    case MM_E_OUTOFMEMORY:
+        return "The module ran out of memory.";
+    case MM_E_LENGTH:
+        return "A text or list would have grown beyond its largest length.";
+    case MM_E_ANIMATION:
+        return "The animation library raised an error of its own.";
+    case MM_E_EXCEPTION:
+        return "The module met an error it did not expect.";
+    case MM_E_NOTOWNED:
+        return "The module's own view cannot be freed: it was left as it was.";
+    default:
+        return "This number is not a status of MovieC.dll.";
+    }
+}
+
 const char* MOVIEC_CALL mm_version(void)
 {
     t_lastError = MM_OK;

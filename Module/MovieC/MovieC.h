@@ -45,8 +45,17 @@ typedef struct HWND__ *HWND;
 extern "C" {
 #endif
 
+/* The version of the package this header belongs to; mm_version() says the
+ * same of the DLL at run time. MM_VERSION_NUMBER grows with each release:
+ * major * 10000 + minor * 100 + patch. */
+#define MM_VERSION_MAJOR 0
+#define MM_VERSION_MINOR 1
+#define MM_VERSION_PATCH 0
+#define MM_VERSION_NUMBER (MM_VERSION_MAJOR * 10000 + MM_VERSION_MINOR * 100 + MM_VERSION_PATCH)
+
 /* Status of a call: what mm_last_error() answers, and what
- * mm_backgrounds_create returns. The values never change. */
+ * mm_backgrounds_create returns. The values never change; mm_status_text
+ * says each in words. */
 #define MM_OK 0
 #define MM_E_NULLHANDLE (-1)  /* the handle was NULL: nothing was done */
 #define MM_E_OUTOFMEMORY (-2) /* an allocation failed */
@@ -111,6 +120,10 @@ MOVIEC_API int MOVIEC_CALL mm_backgrounds_is_end(mm_backgrounds *set);
 /* The status of this thread's last call of this library (MM_OK at first);
  * each thread has its own. Changes nothing. */
 MOVIEC_API int MOVIEC_CALL mm_last_error(void);
+/* A plain sentence for a status, e.g. for MM_E_NULLHANDLE "The handle was
+ * NULL: nothing was done."; one of its own for a number that is no status.
+ * A static string, never freed. Changes nothing, mm_last_error() included. */
+MOVIEC_API const char *MOVIEC_CALL mm_status_text(int status);
 /* The version of the package, e.g. "0.1.0"; a static string, never freed. */
 MOVIEC_API const char *MOVIEC_CALL mm_version(void);
 

@@ -86,6 +86,9 @@ int main(int argc, char **argv)
     printf("movie: %s ended after %lu ms\n", argv[1], (unsigned long)played);
 
     /* The backgrounds: a set of our own, loaded, one chosen, driven per frame. */
+    /* Without a list file the set is empty and shows nothing; say so. */
+    if (GetFileAttributesA("client_config\\permovie.ini") == INVALID_FILE_ATTRIBUTES)
+        printf("backgrounds: no client_config\\permovie.ini in the current folder, so none\n");
     backgrounds = mm_backgrounds_new();
     if (!backgrounds) {
         fprintf(stderr, "chost: no background set (status %d)\n", mm_last_error());

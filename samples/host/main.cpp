@@ -57,8 +57,12 @@ int main(int argc, char** argv)
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = "samplehost";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowA("samplehost", "sample host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
-                              nullptr, wc.hInstance, nullptr);
+    // a client area larger than the movie's 800x600 rectangle
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    RECT outer = {0, 0, 1024, 768};
+    AdjustWindowRect(&outer, style, FALSE);
+    HWND hwnd = CreateWindowA("samplehost", "sample host", style, 0, 0, outer.right - outer.left,
+                              outer.bottom - outer.top, nullptr, nullptr, wc.hInstance, nullptr);
 
     // The movie: the module's own view, bound to our window.
     g_movie = GetcMovieView();  // also gives this thread COM
@@ -76,6 +80,9 @@ int main(int argc, char** argv)
     std::printf("movie: %s ended after %lu ms\n", argv[1], static_cast<unsigned long>(played));
 
     // The backgrounds: a set of our own, loaded, one chosen, driven per frame.
+    // Without a list file the set is empty and shows nothing; say so.
+    if (GetFileAttributesA("client_config\\permovie.ini") == INVALID_FILE_ATTRIBUTES)
+        std::printf("backgrounds: no client_config\\permovie.ini in the current folder, so none\n");
     cPerMovie backgrounds;
     backgrounds.Create();
     backgrounds.SetActive();

@@ -29,7 +29,7 @@ INTERFACE = {
     "mm_backgrounds_new", "mm_backgrounds_free", "mm_backgrounds_create", "mm_backgrounds_destroy",
     "mm_backgrounds_set_active", "mm_backgrounds_show", "mm_backgrounds_is_show",
     "mm_backgrounds_run", "mm_backgrounds_draw", "mm_backgrounds_end", "mm_backgrounds_is_end",
-    "mm_last_error", "mm_version",
+    "mm_last_error", "mm_status_text", "mm_version",
 }
 
 MOVIE_IMPORTS = {"GetcMovieView()", "cMovieView::cMovieView()", "cPerMovie::cPerMovie()"}

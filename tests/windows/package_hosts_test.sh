@@ -1,47 +1,124 @@
 #!/bin/sh
-# Both sample hosts built from the ZIP package alone, as a host's developer
+# Every sample host built from the ZIP package alone, as a host's developer
 # with nothing but the package does: unpacked into an empty folder outside the
-# source tree, configured with the package's toolchain file and CMake package,
-# built, checked for any path into the source or build tree, and run under
-# Wine from their own folders (so each finds only the DLLs copied beside it).
-# The Direct3D host runs under D3DHostScreenCheck, which reads the screen and
-# leaves its pictures in SHOTS_DIR.
-#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR
+# source tree, configured with one of the package's toolchain files and its
+# CMake package, built, checked for any path into the source or build tree,
+# and run under Wine from a folder holding the package's example list file.
+# Each program finds only the DLLs copied beside it.
+#
+#   host        GCC (the package's mingw-i686.cmake)
+#   host-clang  clang++ with the MinGW ABI (the package's clang-mingw-i686.cmake)
+#   c-host      GCC's C compiler
+#   msvc-c-host clang for the MSVC ABI and lld-link, against MovieC.lib under
+#               the linker's default /SAFESEH
+#   d3d9host    GCC, a Direct3D 9 host
+#
+# ScreenProbe reads each plain host's window off the screen (the movie's
+# quarters in the 800x600 rectangle); D3DHostScreenCheck watches the Direct3D
+# host and leaves its pictures in SHOTS_DIR.
+#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR PROBE.exe
 set -eu
-src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"
+if [ -z "${DISPLAY:-}" ]; then
+    # each host and the program that reads its window look at one screen
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >/dev/null
 zip="$(ls "$work"/cpack/MovieModule-*-win32.zip)"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 top="$work/unpacked/$(basename "$zip" .zip)"
+cmakedir="$top/lib/cmake/MovieModule"
 
-for sample in host d3d9host; do
-    cmake -S "$top/samples/$sample" -B "$work/$sample" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$top/lib/cmake/MovieModule/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$top" >/dev/null
-    cmake --build "$work/$sample" >/dev/null
-    if grep -rlF -e "$src" -e "$build" "$work/$sample"; then
-        echo "FAIL: the build of samples/$sample refers to the source or build tree (files above)"
-        exit 1
+# build NAME SAMPLE TOOLCHAIN_FILE: samples/SAMPLE into $work/NAME
+build() {
+    if ! cmake -S "$top/samples/$2" -B "$work/$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$3" -DCMAKE_PREFIX_PATH="$top" \
+        >"$work/$1.log" 2>&1 || ! cmake --build "$work/$1" >>"$work/$1.log" 2>&1; then
+        cat "$work/$1.log"; fail "samples/$2 does not build ($1)"; return 1
     fi
-done
-ls "$work/d3d9host" | grep -qi '^moviehost' && { echo "FAIL: d3d9host's folder holds moviehost"; exit 1; }
+    if grep -rlF -e "$src" -e "$build" "$work/$1"; then
+        fail "the build of samples/$2 ($1) refers to the source or build tree (files above)"; return 1
+    fi
+}
 
-mkdir -p "$work/run/client_config"
-printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
+mkdir -p "$work/run"
+cp -r "$top/samples/client_config" "$work/run/"
 cd "$work/run"
 export MOVIE_WINEPREFIX="$build/wineprefix"
-"$src/cmake/wine-run" "$work/host/samplehost.exe" "$(winpath "$movie")" 20 >"$work/host.txt" 2>/dev/null ||
-    { echo "FAIL: samplehost exited with $?"; cat "$work/host.txt"; exit 1; }
-cat "$work/host.txt"
-grep -q "movie: .* ended after" "$work/host.txt" || { echo "FAIL: samplehost's movie did not end"; exit 1; }
 
-# The check runs from the host's folder, so that the host finds the DLLs
-# beside it and no others.
-cp "$check" "$work/d3d9host/"
-rm -rf "$shots"; mkdir -p "$shots"
-"$src/cmake/wine-run" "$work/d3d9host/$(basename "$check")" "$(winpath "$work/d3d9host/d3d9host.exe")" \
-    "$(winpath "$movie")" "$(winpath "$shots")" 2>/dev/null
+# The package's example list file, read by the package's moviehost from the
+# folder the samples run in: two backgrounds that load as written.
+"$src/cmake/wine-run" "$top/bin/moviehost.exe" list >"$work/list.txt" 2>/dev/null || fail "moviehost list: exit status $?"
+sed 's/^/list: /' "$work/list.txt"
+grep -q "^  2 backgrounds would be loaded" "$work/list.txt" || fail "the example list file does not load two backgrounds"
+
+# probed NAME WINDOW_CLASS PROGRAM: runs PROGRAM MOVIE 20 while ScreenProbe
+# looks at its window, and wants the movie's end, the backgrounds' frames and
+# the right picture on the screen.
+probed() {
+    name="$1"; class="$2"; program="$3"
+    : >"$work/$name.probe"
+    "$src/cmake/wine-run" "$probe" "$class" 30000 "$(winpath "$work/$name.png")" >"$work/$name.probe" 2>/dev/null &
+    probe_pid=$!
+    # Wine takes seconds to start a program: the movie plays once the probe looks
+    tries=0
+    until grep -q "^probe: waiting" "$work/$name.probe"; do
+        if ! kill -0 "$probe_pid" 2>/dev/null || [ "$tries" -ge 600 ]; then
+            cat "$work/$name.probe"; fail "$name: the probe did not start"; wait "$probe_pid" || true; return
+        fi
+        tries=$((tries + 1)); sleep 0.1
+    done
+    status=0
+    "$src/cmake/wine-run" "$program" "$(winpath "$movie")" 20 >"$work/$name.out" 2>/dev/null || status=$?
+    seen=0
+    wait "$probe_pid" || seen=$?
+    sed "s/^/$name: /" "$work/$name.out" "$work/$name.probe"
+    [ "$status" = 0 ] || fail "$name exited with $status"
+    grep -q "^movie: .* ended after" "$work/$name.out" || fail "$name: the movie did not end"
+    grep -q "^backgrounds: 20 frames" "$work/$name.out" || fail "$name: no background frames"
+    if grep -q "^backgrounds: no " "$work/$name.out"; then fail "$name did not find the package's list file"; fi
+    [ "$seen" = 0 ] || fail "$name: the screen did not show the movie in the 800x600 rectangle"
+}
+
+build host host "$cmakedir/mingw-i686.cmake" && probed host samplehost "$work/host/samplehost.exe"
+if build host-clang host "$cmakedir/clang-mingw-i686.cmake"; then
+    grep -q 'CMAKE_CXX_COMPILER_ID "Clang"' "$work"/host-clang/CMakeFiles/*/CMakeCXXCompiler.cmake ||
+        fail "host-clang was not built by clang"
+    probed host-clang samplehost "$work/host-clang/samplehost.exe"
+fi
+build c-host c-host "$cmakedir/mingw-i686.cmake" && probed c-host chost "$work/c-host/chost.exe"
+
+# The MSVC ABI: lld-link under its default refuses the GNU import library
+# (its objects carry no safe exception handler table) and takes MovieC.lib.
+# The first half shows that the default is in force, the second that the
+# package's library passes it.
+if build msvc-c-host msvc-c-host "$top/samples/msvc-c-host/clang-msvc-i686.cmake"; then
+    objects="$(find "$work/msvc-c-host" -name 'main.c.obj')"
+    if lld-link /nologo /nodefaultlib /entry:HostEntry /subsystem:console /out:"$work/gnu.exe" $objects \
+        "$top/lib/libMovieC.dll.a" "$work/msvc-c-host/kernel32.lib" "$work/msvc-c-host/user32.lib" \
+        >"$work/gnu.log" 2>&1; then
+        fail "lld-link took the GNU import library: the test does not link under /SAFESEH"
+    elif ! grep -q "not compatible with SEH" "$work/gnu.log"; then
+        cat "$work/gnu.log"; fail "lld-link refused the GNU import library for another reason than /SAFESEH"
+    fi
+    probed msvc-c-host msvcchost "$work/msvc-c-host/msvcchost.exe"
+fi
+
+# The Direct3D host, without moviehost beside it; the check runs from the
+# host's folder, so that the host finds the DLLs beside it and no others.
+if build d3d9host d3d9host "$cmakedir/mingw-i686.cmake"; then
+    ls "$work/d3d9host" | grep -qi '^moviehost' && fail "d3d9host's folder holds moviehost"
+    cp "$check" "$work/d3d9host/"
+    rm -rf "$shots"; mkdir -p "$shots"
+    "$src/cmake/wine-run" "$work/d3d9host/$(basename "$check")" "$(winpath "$work/d3d9host/d3d9host.exe")" \
+        "$(winpath "$movie")" "$(winpath "$shots")" 2>/dev/null || fail "d3d9host: the screen check failed ($?)"
+fi
+
+[ "$failures" = 0 ] && echo "package hosts: five samples built from the ZIP alone, each seen playing on the screen"
+exit "$failures"

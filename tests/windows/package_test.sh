@@ -20,16 +20,27 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe \
          bin/libstdc++-6.dll bin/libgcc_s_dw2-1.dll bin/libwinpthread-1.dll \
          bin/MovieC.dll lib/libMovie.dll.a lib/libD3DFramework.dll.a lib/libAnimation.dll.a lib/libMovieC.dll.a \
-         include/MovieView.h include/PerMovie.h include/Background.h include/D3DApp.h include/Platform.h \
+         lib/MovieC.lib lib/MovieC.def \
+         include/MovieView.h include/PerMovie.h include/Background.h include/D3DApp.h include/PlatformTypes.h \
          include/MovieC.h \
          lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
+         lib/cmake/MovieModule/clang-mingw-i686.cmake \
          README.md doc/host-guide.md doc/platform-notes.md doc/benchmarks.md \
          samples/host/CMakeLists.txt samples/d3d9host/CMakeLists.txt samples/d3d9host/main.cpp \
          samples/c-host/CMakeLists.txt samples/c-host/main.c \
+         samples/msvc-c-host/CMakeLists.txt samples/msvc-c-host/main.c samples/msvc-c-host/clang-msvc-i686.cmake \
+         samples/client_config/permovie.ini \
          media/sample.mp4; do
     [ -e "$top/$f" ] || fail "the package has no $f"
 done
 
+# MovieC.def names what MovieC.dll exports, no more and no less: the MSVC
+# import library made from it binds a host to these names.
+def_names="$(sed -n '/^EXPORTS/,$p' "$top/lib/MovieC.def" | sed '1d; s/^[[:space:]]*//; s/[[:space:]].*//' | sort)"
+dll_names="$("$objdump" -p "$top/bin/MovieC.dll" |
+    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[ *[0-9]*\].* \([A-Za-z_][A-Za-z0-9_]*\)$/\1/p' | sort)"
+[ -n "$def_names" ] || fail "lib/MovieC.def names no export"
+[ "$def_names" = "$dll_names" ] || fail "lib/MovieC.def and MovieC.dll's exports differ: $(echo "$def_names" | tr '\n' ' ') against $(echo "$dll_names" | tr '\n' ' ')"
 # what Windows itself provides
 system='^(kernel32|user32|gdi32|ole32|oleaut32|advapi32|msvcrt|quartz|shell32|comdlg32|d3d9|winmm)\.dll$'
 for binary in "$top"/bin/*.dll "$top"/bin/*.exe; do
