@@ -3,6 +3,8 @@
 // virtual operations (an override of a derived class is what runs), a null
 // handle does nothing, and every exception becomes its status, leaving the
 // object as the C++ operation left it.
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,9 +132,14 @@ const std::vector<ViewFunction>& ViewFunctions()
         {"mm_view_show 1", [](mm_view* h) { return mm_view_show(h, 1), 0; }, "Show(true)"},
         {"mm_view_show 0", [](mm_view* h) { return mm_view_show(h, 0), 0; }, "Show(false)"},
         {"mm_view_show -7", [](mm_view* h) { return mm_view_show(h, -7), 0; }, "Show(true)"},
+        {"mm_view_show 256", [](mm_view* h) { return mm_view_show(h, 256), 0; }, "Show(true)"},
+        {"mm_view_show INT_MIN", [](mm_view* h) { return mm_view_show(h, INT_MIN), 0; }, "Show(true)"},
         {"mm_view_is_show", [](mm_view* h) { return mm_view_is_show(h); }, "IsShow()", true},
         {"mm_view_loop 2", [](mm_view* h) { return mm_view_loop(h, 2), 0; }, "Loop(true)"},
         {"mm_view_loop 0", [](mm_view* h) { return mm_view_loop(h, 0), 0; }, "Loop(false)"},
+        {"mm_view_loop 1", [](mm_view* h) { return mm_view_loop(h, 1), 0; }, "Loop(true)"},
+        {"mm_view_loop -1", [](mm_view* h) { return mm_view_loop(h, -1), 0; }, "Loop(true)"},
+        {"mm_view_loop 256", [](mm_view* h) { return mm_view_loop(h, 256), 0; }, "Loop(true)"},
         {"mm_view_is_loop", [](mm_view* h) { return mm_view_is_loop(h); }, "IsLoop()", true},
     };
     return table;
@@ -148,6 +155,9 @@ const std::vector<SetFunction>& SetFunctions()
          "SetActive()"},
         {"mm_backgrounds_show 1", [](mm_backgrounds* h) { return mm_backgrounds_show(h, 1), 0; }, "Show(true)"},
         {"mm_backgrounds_show 0", [](mm_backgrounds* h) { return mm_backgrounds_show(h, 0), 0; }, "Show(false)"},
+        {"mm_backgrounds_show 2", [](mm_backgrounds* h) { return mm_backgrounds_show(h, 2), 0; }, "Show(true)"},
+        {"mm_backgrounds_show -1", [](mm_backgrounds* h) { return mm_backgrounds_show(h, -1), 0; }, "Show(true)"},
+        {"mm_backgrounds_show 256", [](mm_backgrounds* h) { return mm_backgrounds_show(h, 256), 0; }, "Show(true)"},
         {"mm_backgrounds_is_show", [](mm_backgrounds* h) { return mm_backgrounds_is_show(h); }, "IsShow()", true},
         {"mm_backgrounds_run 0", [](mm_backgrounds* h) { return mm_backgrounds_run(h, 0), 0; }, "Run(0)"},
         {"mm_backgrounds_run largest", [](mm_backgrounds* h) { return mm_backgrounds_run(h, 0xFFFFFFFFul), 0; },
@@ -155,6 +165,10 @@ const std::vector<SetFunction>& SetFunctions()
         {"mm_backgrounds_draw", [](mm_backgrounds* h) { return None(mm_backgrounds_draw, h); }, "Draw()"},
         {"mm_backgrounds_end 1", [](mm_backgrounds* h) { return mm_backgrounds_end(h, 1), 0; }, "End(true)"},
         {"mm_backgrounds_end 0", [](mm_backgrounds* h) { return mm_backgrounds_end(h, 0), 0; }, "End(false)"},
+        {"mm_backgrounds_end 2", [](mm_backgrounds* h) { return mm_backgrounds_end(h, 2), 0; }, "End(true)"},
+        {"mm_backgrounds_end 256", [](mm_backgrounds* h) { return mm_backgrounds_end(h, 256), 0; }, "End(true)"},
+        {"mm_backgrounds_end INT_MIN", [](mm_backgrounds* h) { return mm_backgrounds_end(h, INT_MIN), 0; },
+         "End(true)"},
         {"mm_backgrounds_is_end", [](mm_backgrounds* h) { return mm_backgrounds_is_end(h); }, "IsEnd()", true},
     };
     return table;
@@ -355,24 +369,113 @@ TEST_F(MovieCTest, SetOfOurOwnDrivesTheBackgroundsOfTheList)
                                              "bg1.Draw()", "bg1.Destroy()", "bg1.~cBackground()"));
 }
 
+// Each null handle on its own: as the first call of a thread of its own
+// (whose status is MM_OK), and after a call that succeeded on this one, so
+// that no answer is left over from an earlier call.
 TEST_F(MovieCTest, NullHandlesDoNothingAndSaySo)
 {
-    for (const ViewFunction& f : ViewFunctions()) {
-        SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.call(nullptr), 0);
+    struct NullCall {
+        std::string name;
+        std::function<int()> call;
+        int answer;
+    };
+    std::vector<NullCall> calls;
+    for (const ViewFunction& f : ViewFunctions()) calls.push_back({f.name, [&f] { return f.call(nullptr); }, 0});
+    for (const SetFunction& f : SetFunctions())
+        calls.push_back({f.name, [&f] { return f.call(nullptr); }, f.status ? MM_E_NULLHANDLE : 0});
+    calls.push_back({"mm_view_free", [] { return mm_view_free(nullptr), 0; }, 0});
+    calls.push_back({"mm_backgrounds_free", [] { return mm_backgrounds_free(nullptr), 0; }, 0});
+
+    Overrides o;
+    DerivedView view(o);  // what makes this thread's status MM_OK again
+    TakePlatform();
+    for (const NullCall& c : calls) {
+        SCOPED_TRACE(c.name);
+        int before = 1, answer = 1, after = 1;
+        std::thread alone([&] {
+            before = mm_last_error();
+            answer = c.call();
+            after = mm_last_error();
+        });
+        alone.join();
+        EXPECT_EQ(before, MM_OK);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(after, MM_E_NULLHANDLE);
+
+        ASSERT_EQ(mm_view_create(Handle(&view), kWindow), 1);
+        ASSERT_EQ(mm_last_error(), MM_OK);
+        EXPECT_EQ(c.call(), c.answer);
         EXPECT_EQ(mm_last_error(), MM_E_NULLHANDLE);
     }
-    for (const SetFunction& f : SetFunctions()) {
-        SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.call(nullptr), f.status ? MM_E_NULLHANDLE : 0);
-        EXPECT_EQ(mm_last_error(), MM_E_NULLHANDLE);
-    }
-    mm_view_free(nullptr);
-    EXPECT_EQ(mm_last_error(), MM_E_NULLHANDLE);
-    mm_backgrounds_free(nullptr);
-    EXPECT_EQ(mm_last_error(), MM_E_NULLHANDLE);
     EXPECT_THAT(P().Calls(), IsEmpty());
     EXPECT_THAT(recording::AnimationCalls(), IsEmpty());
+    EXPECT_EQ(o.calls.size(), calls.size()) << "only the view's own Create between the null calls";
+}
+
+// What C passes for a truth value is any int; what comes back is 0 or 1,
+// through the module's own objects.
+TEST_F(MovieCTest, TruthValuesGoInAsAnyIntAndComeBackAsZeroOrOne)
+{
+    mm_view* view = mm_view_new();
+    mm_backgrounds* set = mm_backgrounds_new();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(set, nullptr);
+    struct Flag {
+        const char* name;
+        std::function<void(int)> set;
+        std::function<int()> get;
+    };
+    const Flag flags[] = {
+        {"view show", [&](int v) { mm_view_show(view, v); }, [&] { return mm_view_is_show(view); }},
+        {"view loop", [&](int v) { mm_view_loop(view, v); }, [&] { return mm_view_is_loop(view); }},
+        {"set show", [&](int v) { mm_backgrounds_show(set, v); }, [&] { return mm_backgrounds_is_show(set); }},
+        {"set end", [&](int v) { mm_backgrounds_end(set, v); }, [&] { return mm_backgrounds_is_end(set); }},
+    };
+    for (const Flag& flag : flags) {
+        // each value after its opposite, so that a value ignored shows
+        for (int value : {1, 0, 2, 0, -1, 0, 256, 0, 0x10000, 0, INT_MIN, 0, INT_MAX, 0}) {
+            SCOPED_TRACE(std::string(flag.name) + " " + std::to_string(value));
+            flag.set(value);
+            EXPECT_EQ(mm_last_error(), MM_OK);
+            EXPECT_EQ(flag.get(), value != 0 ? 1 : 0);
+        }
+    }
+    mm_view_stop(view);
+    mm_view_free(view);
+    mm_backgrounds_free(set);
+}
+
+TEST_F(MovieCTest, EveryStatusHasASentenceOfItsOwn)
+{
+    const int statuses[] = {MM_OK,         MM_E_NULLHANDLE, MM_E_OUTOFMEMORY, MM_E_LENGTH,
+                            MM_E_ANIMATION, MM_E_EXCEPTION,  MM_E_NOTOWNED};
+    const std::string unknown = mm_status_text(1);
+    std::vector<std::string> seen;
+    for (int status : statuses) {
+        SCOPED_TRACE(status);
+        SpoilStatus();
+        const char* text = mm_status_text(status);
+        EXPECT_EQ(mm_last_error(), MM_E_NULLHANDLE) << "mm_status_text changed the status";
+        ASSERT_NE(text, nullptr);
+        const std::string sentence = text;
+        ASSERT_GE(sentence.size(), 10u);
+        EXPECT_TRUE(sentence[0] >= 'A' && sentence[0] <= 'Z') << sentence;
+        EXPECT_EQ(sentence.back(), '.') << sentence;
+        EXPECT_NE(sentence, unknown) << "a status said to be none";
+        for (const std::string& other : seen) EXPECT_NE(sentence, other);
+        seen.push_back(sentence);
+    }
+    for (int number : {1, -7, 100, INT_MIN, INT_MAX}) EXPECT_EQ(mm_status_text(number), unknown) << number;
+    EXPECT_THAT(unknown, ::testing::HasSubstr("not a status"));
+}
+
+TEST_F(MovieCTest, HeaderVersionIsTheLibrarys)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%d.%d.%d", MM_VERSION_MAJOR, MM_VERSION_MINOR, MM_VERSION_PATCH);
+    EXPECT_STREQ(mm_version(), text);
+    EXPECT_EQ(MM_VERSION_NUMBER, MM_VERSION_MAJOR * 10000 + MM_VERSION_MINOR * 100 + MM_VERSION_PATCH);
+    static_assert(MM_VERSION_MINOR < 100 && MM_VERSION_PATCH < 100, "the number's digits would overlap");
 }
 
 // What may come out of an operation, and the status each becomes in a view's

@@ -5,7 +5,10 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include <climits>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ typedef void(__cdecl* FlagFn)(void*, int);
 typedef void(__cdecl* RunFn)(void*, unsigned long);
 typedef int(__cdecl* StatusFn)(void);
 typedef const char*(__cdecl* VersionFn)(void);
+typedef const char*(__cdecl* StatusTextFn)(int);
 
 const char* const kNames[] = {
     "mm_module_view", "mm_view_new", "mm_view_free", "mm_view_create", "mm_view_set_movie",
@@ -37,7 +41,7 @@ const char* const kNames[] = {
     "mm_backgrounds_new", "mm_backgrounds_free", "mm_backgrounds_create", "mm_backgrounds_destroy",
     "mm_backgrounds_set_active", "mm_backgrounds_show", "mm_backgrounds_is_show",
     "mm_backgrounds_run", "mm_backgrounds_draw", "mm_backgrounds_end", "mm_backgrounds_is_end",
-    "mm_last_error", "mm_version",
+    "mm_last_error", "mm_status_text", "mm_version",
 };
 
 class Library {
@@ -224,6 +228,135 @@ TEST(MovieCByName, BackgroundSetAndStatusesThroughTheNames)
     DeleteFileA(list.c_str());
     RemoveDirectoryA((dir + "\\client_config").c_str());
     RemoveDirectoryA(dir.c_str());
+}
+
+// Truth values cross the boundary as int: any non-zero one sets a flag, and
+// the flag comes back as exactly 1, in the DLLs as built for Windows.
+TEST(MovieCByName, TruthValuesAreAnyIntInAndZeroOrOneOut)
+{
+    Library lib;
+    ASSERT_TRUE(lib.Loaded());
+    void* view = lib.Get<MakeFn>("mm_view_new")();
+    void* set = lib.Get<MakeFn>("mm_backgrounds_new")();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(set, nullptr);
+    const auto lastError = lib.Get<StatusFn>("mm_last_error");
+    struct Flag {
+        const char* set;
+        const char* get;
+        void* handle;
+    };
+    const Flag flags[] = {
+        {"mm_view_show", "mm_view_is_show", view},
+        {"mm_view_loop", "mm_view_is_loop", view},
+        {"mm_backgrounds_show", "mm_backgrounds_is_show", set},
+        {"mm_backgrounds_end", "mm_backgrounds_is_end", set},
+    };
+    for (const Flag& flag : flags) {
+        const auto put = lib.Get<FlagFn>(flag.set);
+        const auto ask = lib.Get<AskFn>(flag.get);
+        for (int value : {1, 0, 2, 0, -1, 0, 256, 0, 0x10000, 0, INT_MIN, 0}) {
+            put(flag.handle, value);
+            EXPECT_EQ(lastError(), kOk) << flag.set << " " << value;
+            EXPECT_EQ(ask(flag.handle), value != 0 ? 1 : 0) << flag.set << " " << value;
+        }
+    }
+    lib.Get<HandleFn>("mm_view_stop")(view);
+    lib.Get<HandleFn>("mm_view_free")(view);
+    lib.Get<HandleFn>("mm_backgrounds_free")(set);
+    EXPECT_EQ(lastError(), kOk);
+}
+
+// Every function given a null handle, each as the first call of a thread of
+// its own: the answer and the status are its own, not left by a call before.
+struct NullCall {
+    const Library* lib;
+    const char* name;
+    std::function<int(const Library&)> call;
+    int answer = 1;
+    int before = 1;
+    int after = 1;
+};
+DWORD WINAPI CallAlone(LPVOID p)
+{
+    auto* c = static_cast<NullCall*>(p);
+    const auto lastError = c->lib->Get<StatusFn>("mm_last_error");
+    c->before = lastError();
+    c->answer = c->call(*c->lib);
+    c->after = lastError();
+    return 0;
+}
+
+TEST(MovieCByName, EachNullHandleAloneDoesNothingAndSaysSo)
+{
+    Library lib;
+    ASSERT_TRUE(lib.Loaded());
+    const auto handle = [](const char* name) {
+        return [name](const Library& l) { return l.Get<HandleFn>(name)(nullptr), 0; };
+    };
+    const auto ask = [](const char* name) { return [name](const Library& l) { return l.Get<AskFn>(name)(nullptr); }; };
+    const auto flag = [](const char* name, int value) {
+        return [name, value](const Library& l) { return l.Get<FlagFn>(name)(nullptr, value), 0; };
+    };
+    struct Case {
+        const char* name;
+        std::function<int(const Library&)> call;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"mm_view_free", handle("mm_view_free"), 0},
+        {"mm_view_create", [](const Library& l) { return l.Get<CreateFn>("mm_view_create")(nullptr, nullptr); }, 0},
+        {"mm_view_set_movie",
+         [](const Library& l) { return l.Get<SetMovieFn>("mm_view_set_movie")(nullptr, "a.avi", "a"), 0; }, 0},
+        {"mm_view_play", handle("mm_view_play"), 0},
+        {"mm_view_stop", handle("mm_view_stop"), 0},
+        {"mm_view_destroy", handle("mm_view_destroy"), 0},
+        {"mm_view_draw", handle("mm_view_draw"), 0},
+        {"mm_view_is_playing", ask("mm_view_is_playing"), 0},
+        {"mm_view_show", flag("mm_view_show", 2), 0},
+        {"mm_view_is_show", ask("mm_view_is_show"), 0},
+        {"mm_view_loop", flag("mm_view_loop", 1), 0},
+        {"mm_view_is_loop", ask("mm_view_is_loop"), 0},
+        {"mm_backgrounds_free", handle("mm_backgrounds_free"), 0},
+        {"mm_backgrounds_create", ask("mm_backgrounds_create"), kNullHandle},
+        {"mm_backgrounds_destroy", handle("mm_backgrounds_destroy"), 0},
+        {"mm_backgrounds_set_active", handle("mm_backgrounds_set_active"), 0},
+        {"mm_backgrounds_show", flag("mm_backgrounds_show", 2), 0},
+        {"mm_backgrounds_is_show", ask("mm_backgrounds_is_show"), 0},
+        {"mm_backgrounds_run",
+         [](const Library& l) { return l.Get<RunFn>("mm_backgrounds_run")(nullptr, 7), 0; }, 0},
+        {"mm_backgrounds_draw", handle("mm_backgrounds_draw"), 0},
+        {"mm_backgrounds_end", flag("mm_backgrounds_end", 1), 0},
+        {"mm_backgrounds_is_end", ask("mm_backgrounds_is_end"), 0},
+    };
+    for (const Case& c : cases) {
+        NullCall call{&lib, c.name, c.call};
+        HANDLE thread = CreateThread(nullptr, 0, CallAlone, &call, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        EXPECT_EQ(call.before, kOk) << c.name << ": a new thread starts with no status";
+        EXPECT_EQ(call.answer, c.answer) << c.name;
+        EXPECT_EQ(call.after, kNullHandle) << c.name;
+    }
+}
+
+TEST(MovieCByName, StatusTextsAreSentencesAndLeaveTheStatus)
+{
+    Library lib;
+    ASSERT_TRUE(lib.Loaded());
+    const auto text = lib.Get<StatusTextFn>("mm_status_text");
+    const auto lastError = lib.Get<StatusFn>("mm_last_error");
+    lib.Get<HandleFn>("mm_view_draw")(nullptr);
+    const std::string unknown = text(42);
+    for (int status = -6; status <= 0; ++status) {
+        const std::string sentence = text(status);
+        EXPECT_GT(sentence.size(), 10u) << status;
+        EXPECT_EQ(sentence.back(), '.') << status;
+        EXPECT_NE(sentence, unknown) << status;
+    }
+    EXPECT_EQ(std::string(text(-7)), unknown);
+    EXPECT_EQ(lastError(), kNullHandle) << "mm_status_text changed the status";
 }
 
 TEST(MovieCByName, UnloadingMovieCDestroysTheModuleViewOnThisThread)
