@@ -49,7 +49,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/sampl
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_NAME MovieModule)
-    set(CPACK_PACKAGE_VENDOR "The movie module team")
+    set(CPACK_PACKAGE_VENDOR "${MOVIE_VENDOR}")
     set(CPACK_PACKAGE_FILE_NAME MovieModule-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
     # The stripped binaries' debug information goes into a second ZIP.

@@ -9,3 +9,6 @@ function(movie_install_library)
         set_property(GLOBAL APPEND PROPERTY MOVIE_PUBLIC_HEADERS "${header}")
     endforeach()
 endfunction()
+
+# Every DLL and program of the package carries a version resource.
+include(${CMAKE_CURRENT_LIST_DIR}/VersionResource.cmake)

@@ -16,13 +16,15 @@
 # ScreenProbe reads each plain host's window off the screen (the movie's
 # quarters in the 800x600 rectangle); D3DHostScreenCheck watches the Direct3D
 # host and leaves its pictures in SHOTS_DIR.
-#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR PROBE.exe
+# VersionInfoTest reads back the version resources of the package's own DLLs
+# and programs, stripped as they are shipped.
+#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR PROBE.exe VERSION_INFO.exe VERSION
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # each host and the program that reads its window look at one screen
     exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
 fi
-src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"
+src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninfo="$7"; version="$8"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
@@ -51,6 +53,10 @@ mkdir -p "$work/run"
 cp -r "$top/samples/client_config" "$work/run/"
 cd "$work/run"
 export MOVIE_WINEPREFIX="$build/wineprefix"
+
+ours="$(cd "$top/bin" && ls | grep -Eiv '^lib(stdc\+\+|gcc|winpthread)' | grep -Ei '\.(dll|exe)$')"
+"$src/cmake/wine-run" "$versioninfo" "$version" MovieModule "$(winpath "$top/bin")" $ours 2>/dev/null ||
+    fail "the package's DLLs and programs do not all carry their version resource"
 
 # The package's example list file, read by the package's moviehost from the
 # folder the samples run in: two backgrounds that load as written.
