@@ -37,9 +37,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake ${PROJECT_SOURCE_DIR}
 
 # What the people who build hosts and movies read, and the sample hosts. The
 # documents link to each other by name, so the links work in doc/ as in docs/.
+# The benchmark page stays in the repository: it is about the tools there
+# that make the figures, and the guide quotes the figures a host needs.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.md DESTINATION . RENAME README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/host-guide.md ${PROJECT_SOURCE_DIR}/docs/platform-notes.md
-              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION doc)
+    DESTINATION doc)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/host ${PROJECT_SOURCE_DIR}/samples/d3d9host
     ${PROJECT_SOURCE_DIR}/samples/c-host ${PROJECT_SOURCE_DIR}/samples/msvc-c-host
     ${PROJECT_SOURCE_DIR}/samples/client_config DESTINATION samples)

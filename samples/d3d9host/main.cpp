@@ -9,7 +9,7 @@
 // the scene for SECONDS again and exits with status 0; status 1 when the
 // device could not be made or brought back after the movie.
 //
-// What the platform makes a host do here (docs/host-guide.md, "A Direct3D
+// What the platform makes a host do here (doc/host-guide.md, "A Direct3D
 // host"): no Present while the movie plays, the area outside the movie's
 // rectangle painted with GDI in the paint handler, the device Reset after
 // Stop, and the thread's floating-point precision put back after SetMovie.

@@ -2,8 +2,9 @@
 # The ZIP packages for Windows hosts: the package holds the install tree, every
 # DLL that its programs and libraries import is either in it or part of
 # Windows, its binaries are stripped with a debug link to a .debug file that
-# the debug package holds, and the links of its documents (and of the source
-# tree's) lead to files that are there.
+# the debug package holds, the links of its documents (and of the source
+# tree's) lead to files that are there, and the paths its documents name are
+# in it or marked as the repository's (DocPathsTest.py).
 #   package_test.sh SOURCE_DIR BUILD_DIR WORK_DIR OBJDUMP OBJCOPY
 set -eu
 src="$1"; build="$2"; work="$3"; objdump="$4"; objcopy="$5"
@@ -25,7 +26,7 @@ for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe 
          include/MovieC.h \
          lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
          lib/cmake/MovieModule/clang-mingw-i686.cmake \
-         README.md doc/host-guide.md doc/platform-notes.md doc/benchmarks.md \
+         README.md doc/host-guide.md doc/platform-notes.md \
          samples/host/CMakeLists.txt samples/d3d9host/CMakeLists.txt samples/d3d9host/main.cpp \
          samples/c-host/CMakeLists.txt samples/c-host/main.c \
          samples/msvc-c-host/CMakeLists.txt samples/msvc-c-host/main.c samples/msvc-c-host/clang-msvc-i686.cmake \
@@ -91,6 +92,11 @@ check_links() {
 }
 check_links $(find "$top" -name '*.md')
 check_links "$src/README.md" "$src"/docs/*.md
+
+# The paths the package's documents name: in the package, or marked as the
+# repository's.
+python3 "$src/tests/windows/DocPathsTest.py" "$top" "$top"/doc/*.md "$top/README.md" ||
+    fail "the package's documents name what it does not hold"
 
 [ "$failures" = 0 ] && echo "package: $(basename "$zip") holds what a host needs, stripped; $(basename "$debugzip") the debug information"
 exit "$failures"
