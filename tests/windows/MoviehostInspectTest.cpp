@@ -6,6 +6,8 @@
 #include <dshow.h>
 #include <wincodec.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Container.h"
@@ -84,6 +86,8 @@ TEST(MoviehostInspectTest, VideoThatReachesTheWindowlessRenderer)
     EXPECT_TRUE(facts.otherVideoRenderers.empty()) << facts.otherVideoRenderers[0];
     EXPECT_FALSE(facts.videoLeftOver);
     EXPECT_TRUE(facts.hasVideoPin);
+    EXPECT_GE(facts.filters.size(), 3u);  // a source, a decoder and the renderer at least
+    EXPECT_NE(std::find(facts.filters.begin(), facts.filters.end(), "Video Mixing Renderer"), facts.filters.end());
     EXPECT_EQ(facts.videoWidth, 320);
     EXPECT_EQ(facts.videoHeight, 240);
 }

@@ -35,6 +35,7 @@ struct PathFacts {
 // The filter graph the module built, read from its filters and pins, and what
 // the platform says when a graph of our own renders the file.
 struct GraphFacts {
+    std::vector<std::string> filters;  // every filter in the graph, by name, in the graph's order
     bool hasWindowless = false;        // the module's windowless renderer is in the graph
     bool windowlessConnected = false;  // ... and a stream reaches its input
     std::vector<std::string> otherVideoRenderers;  // other filters that take video and pass nothing on

@@ -148,6 +148,7 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
         Held<IBaseFilter> held;
         held.p = filter;
         const bool isModulesRenderer = SameObject(filter, windowless);
+        facts.filters.push_back(FilterName(filter));
         facts.hasWindowless = facts.hasWindowless || isModulesRenderer;
 
         bool hasOutput = false, videoIn = false, audioIn = false, anyInConnected = false;
