@@ -476,6 +476,12 @@ bool IsSoundOnly(FileFormat format)
     return format == FileFormat::kWav || format == FileFormat::kMp3 || format == FileFormat::kFlac;
 }
 
+bool IsImage(FileFormat format)
+{
+    return format == FileFormat::kGif || format == FileFormat::kPng || format == FileFormat::kJpeg ||
+           format == FileFormat::kBmp || format == FileFormat::kWebp;
+}
+
 FileFormat FormatOfName(const std::string& name)
 {
     const size_t slash = name.find_last_of("\\/");

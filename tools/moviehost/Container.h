@@ -43,6 +43,8 @@ enum class FileFormat {
 const char* FormatName(FileFormat format);
 // Whether the format holds sound only, never pictures.
 bool IsSoundOnly(FileFormat format);
+// Whether the format is an image's (GIF, PNG, JPEG, BMP, WebP), not a movie's.
+bool IsImage(FileFormat format);
 // The format a file name's extension ("intro.MP4") stands for; kUnknown for
 // an extension that names none of these. Matroska and WebM, MPEG program
 // and elementary streams, transport stream packet sizes: one for each pair.

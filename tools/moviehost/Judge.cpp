@@ -219,6 +219,8 @@ Judgement Judge(const Facts& f)
             otherFormat.numbers = {j.end, p.length};
             partial.push_back(otherFormat);
             formatNamed = true;
+        } else if (IsImage(c.format)) {
+            partial.push_back(Make(ReasonCode::kEndsEarlyImage, {FormatName(c.format)}, {j.end, p.length}));
         } else {
             partial.push_back(Make(ReasonCode::kEndsEarly, {}, {j.end, p.length}));
         }

@@ -71,6 +71,7 @@ const Entry kWords[] = {
 
     {ReasonCode::kEndsEarly, "ends at {f0} s of its {f1} s: the file may be cut off"},
     {ReasonCode::kEndsEarlyOtherFormat, "ends at {f0} s of its {f1} s: the file is {t0}, though its name ({t1}) says {t2}"},
+    {ReasonCode::kEndsEarlyImage, "ends at {f0} s of its {f1} s: the file is {t0}, not a movie, so no cut is to blame"},
     {ReasonCode::kNoEnd,
      "the end was not reached within {s0}: IsPlaying still read true, so a host waiting for the end would wait on"},
 

@@ -51,6 +51,7 @@ enum class ReasonCode : int {
     kEndsEarly = 501,
     kNoEnd = 502,
     kEndsEarlyOtherFormat = 503,
+    kEndsEarlyImage = 504,
 
     kOtherRendererToo = 901,  // no longer given: another renderer beside the module's is 402
     kVideoStreamLeftOver = 902,
