@@ -18,13 +18,13 @@
 # host and leaves its pictures in SHOTS_DIR.
 # VersionInfoTest reads back the version resources of the package's own DLLs
 # and programs, stripped as they are shipped.
-#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR PROBE.exe VERSION_INFO.exe VERSION
+#   package_hosts_test.sh SOURCE_DIR BUILD_DIR MOVIE SCREEN_CHECK.exe SHOTS_DIR PROBE.exe VERSION_INFO.exe VERSION OBJDUMP
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # each host and the program that reads its window look at one screen
     exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
 fi
-src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninfo="$7"; version="$8"
+src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninfo="$7"; version="$8"; objdump="$9"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
@@ -113,6 +113,10 @@ if build msvc-c-host msvc-c-host "$top/samples/msvc-c-host/clang-msvc-i686.cmake
     elif ! grep -q "not compatible with SEH" "$work/gnu.log"; then
         cat "$work/gnu.log"; fail "lld-link refused the GNU import library for another reason than /SAFESEH"
     fi
+    # kernel32, user32 and MovieC.dll, nothing of a C or C++ runtime
+    imports="$("$objdump" -p "$work/msvc-c-host/msvcchost.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+        tr 'A-Z' 'a-z' | sort | tr '\n' ' ')"
+    [ "$imports" = "kernel32.dll moviec.dll user32.dll " ] || fail "msvcchost.exe imports $imports"
     probed msvc-c-host msvcchost "$work/msvc-c-host/msvcchost.exe"
 fi
 
