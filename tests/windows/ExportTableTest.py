@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Movie.dll's export and import tables against the module's interface.
 
-    ExportTableTest.py OBJDUMP CXXFILT path/to/Movie.dll
+    ExportTableTest.py CXXFILT path/to/Movie.dll
 
-Reads the tables with objdump, demangles them and checks:
+Reads the tables from the DLL's own PE headers, demangles them and checks:
   - every member of the five families is exported by name, with its
     signature, constructors and destructors in the variants a host and its
     derived classes call; the three tables of virtual operations are the only
@@ -155,57 +155,102 @@ def variant(mangled):
     return code if re.fullmatch(r"[CD][0-2]", code) else None
 
 
-def read_tables(objdump, dll):
-    """Returns (exports: {name: rva}, unnamed export count, imports: {dll: [names]}, code sections)."""
-    headers = run(objdump, "-h", dll)
-    private = run(objdump, "-p", dll)
+class PeError(Exception):
+    pass
 
-    image_base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", private, re.M).group(1), 16)
-    sections = []  # (start rva, end rva, is code)
-    for m in re.finditer(r"^\s*\d+\s+(\S+)\s+([0-9a-f]+)\s+([0-9a-f]+)\s+\S+\s+\S+\s+\S+\n\s+(.*)$", headers, re.M):
-        start = int(m.group(3), 16) - image_base
-        sections.append((start, start + int(m.group(2), 16), "CODE" in m.group(4)))
 
-    addresses = {}
-    names = {}
-    part = None
-    for line in private.splitlines():
-        if line.startswith("Export Address Table"):
-            part = "addresses"
-            continue
-        if line.startswith("[Ordinal/Name Pointer] Table"):
-            part = "names"
-            continue
-        if part and not line.strip():
-            if part == "names":
-                break
-            continue
-        m = re.match(r"\s*\[\s*(\d+)\]\s+\+base\[\s*\d+\]\s+([0-9a-f]+)\s+Export RVA", line)
-        if part == "addresses" and m:
-            addresses[int(m.group(1))] = int(m.group(2), 16)
-        m = re.match(r"\s*\[\s*(\d+)\]\s+(\S+)$", line)
-        if part == "names" and m:
-            names[int(m.group(1))] = m.group(2)
-    exports = {name: addresses[i] for i, name in names.items()}
-    unnamed = len(set(addresses) - set(names))
+def read_tables(dll):
+    """Returns (exports: {name: rva}, unnamed export count, imports: {dll: [names]}, code sections).
+
+    Read from the file's own PE headers and its export and import directories,
+    as the loader reads them, not from any tool's printout of them."""
+    data = open(dll, "rb").read()
+
+    def u16(at):
+        return int.from_bytes(data[at:at + 2], "little")
+
+    def u32(at):
+        return int.from_bytes(data[at:at + 4], "little")
+
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        raise PeError(f"{dll}: no DOS header")
+    pe = u32(0x3C)
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise PeError(f"{dll}: no PE signature")
+    coff = pe + 4
+    section_count = u16(coff + 2)
+    optional = coff + 20
+    magic = u16(optional)
+    if magic == 0x10B:  # PE32
+        thunk_size, directories = 4, optional + 96
+    elif magic == 0x20B:  # PE32+
+        thunk_size, directories = 8, optional + 112
+    else:
+        raise PeError(f"{dll}: optional header of unknown kind {magic:#x}")
+    directory_count = u32(directories - 4)
+
+    sections = []  # (start rva, end rva, is code, file offset)
+    table = optional + u16(coff + 16)
+    for i in range(section_count):
+        at = table + 40 * i
+        virtual_size, rva, raw_size, raw = u32(at + 8), u32(at + 12), u32(at + 16), u32(at + 20)
+        characteristics = u32(at + 36)
+        is_code = bool(characteristics & 0x20)  # IMAGE_SCN_CNT_CODE
+        sections.append((rva, rva + (virtual_size or raw_size), is_code, raw))
+
+    def offset(rva):
+        for start, end, _, raw in sections:
+            if start <= rva < end:
+                return rva - start + raw
+        raise PeError(f"{dll}: RVA {rva:#x} lies in no section")
+
+    def string(rva):
+        at = offset(rva)
+        return data[at:data.index(b"\0", at)].decode("ascii", "backslashreplace")
+
+    def directory(index):
+        if index >= directory_count:
+            return 0, 0
+        return u32(directories + 8 * index), u32(directories + 8 * index + 4)
+
+    exports = {}
+    unnamed = 0
+    export_rva, export_size = directory(0)
+    if export_rva:
+        at = offset(export_rva)
+        function_count, name_count = u32(at + 20), u32(at + 24)
+        functions, names, ordinals = offset(u32(at + 28)), u32(at + 32), u32(at + 36)
+        addresses = [u32(functions + 4 * i) for i in range(function_count)]
+        named = set()
+        for i in range(name_count):
+            name = string(u32(offset(names) + 4 * i))
+            index = u16(offset(ordinals) + 2 * i)
+            if index >= function_count:
+                raise PeError(f"{dll}: export {name} names entry {index} of {function_count}")
+            exports[name] = addresses[index]
+            named.add(index)
+        unnamed = sum(1 for i, a in enumerate(addresses) if a and i not in named)
 
     imports = {}
-    current = None
-    for line in private.splitlines():
-        m = re.match(r"\s*DLL Name: (\S+)", line)
-        if m:
-            current = m.group(1)
-            imports[current] = []
-            continue
-        if current is None:
-            continue
-        if not line.strip():
-            current = None
-            continue
-        m = re.match(r"\s*[0-9a-f]+\s+(\d+)(?:\s+(\S+))?\s*$", line)
-        if m:
-            imports[current].append(m.group(2) or f"<ordinal {m.group(1)}>")
-    return exports, unnamed, imports, sections
+    import_rva, _ = directory(1)
+    if import_rva:
+        at = offset(import_rva)
+        while any(data[at:at + 20]):
+            lookup, name_rva, first = u32(at), u32(at + 12), u32(at + 16)
+            names = imports.setdefault(string(name_rva), [])
+            thunk = offset(lookup or first)
+            ordinal_flag = 1 << (8 * thunk_size - 1)
+            while True:
+                entry = int.from_bytes(data[thunk:thunk + thunk_size], "little")
+                if not entry:
+                    break
+                if entry & ordinal_flag:
+                    names.append(f"<ordinal {entry & 0xFFFF}>")
+                else:
+                    names.append(string((entry & 0x7FFFFFFF) + 2))  # behind the hint
+                thunk += thunk_size
+            at += 20
+    return exports, unnamed, imports, [(start, end, code) for start, end, code, _ in sections]
 
 
 def in_code(rva, sections):
@@ -227,8 +272,8 @@ class Checks:
 
 
 def main():
-    objdump, cxxfilt, movie = sys.argv[1:4]
-    exports, unnamed, imports, sections = read_tables(objdump, movie)
+    cxxfilt, movie = sys.argv[1:3]
+    exports, unnamed, imports, sections = read_tables(movie)
     names = demangle(cxxfilt, sorted(exports))
     checks = Checks()
 
@@ -291,7 +336,7 @@ def main():
         if not os.path.exists(path):
             problems.append(f"{library} not beside Movie.dll")
             continue
-        _, _, sibling_imports, _ = read_tables(objdump, path)
+        _, _, sibling_imports, _ = read_tables(path)
         if any(dll.lower() == os.path.basename(movie).lower() for dll in sibling_imports):
             problems.append(f"{library} imports from {os.path.basename(movie)}")
     checks.report("the sibling libraries import nothing from the module", problems)

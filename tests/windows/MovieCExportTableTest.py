@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """MovieC.dll's export and import tables against MovieC.h.
 
-    MovieCExportTableTest.py OBJDUMP CXXFILT path/to/MovieC.h path/to/MovieC.dll
+    MovieCExportTableTest.py CXXFILT path/to/MovieC.h path/to/MovieC.dll
 
 A C#, Python or Delphi host binds by name, so checks:
   - MovieC.h declares exactly the functions of the C interface;
@@ -42,7 +42,7 @@ def declared(header):
 
 
 def main():
-    objdump, cxxfilt, header, dll = sys.argv[1:5]
+    cxxfilt, header, dll = sys.argv[1:4]
     checks = Checks()
 
     names = declared(header)
@@ -51,7 +51,7 @@ def main():
     problems += [f"declared beyond the interface: {n}" for n in sorted(set(names) - INTERFACE)]
     checks.report(f"MovieC.h declares the {len(INTERFACE)} functions of the C interface", problems)
 
-    exports, unnamed, imports, sections = read_tables(objdump, dll)
+    exports, unnamed, imports, sections = read_tables(dll)
     problems = []
     for name in sorted(set(names)):
         if name not in exports:
@@ -82,7 +82,7 @@ def main():
     if not os.path.exists(movie):
         problems.append("Movie.dll not beside MovieC.dll")
     else:
-        _, _, movie_imports, _ = read_tables(objdump, movie)
+        _, _, movie_imports, _ = read_tables(movie)
         problems += [f"Movie.dll imports from {library}" for library in movie_imports
                      if library.lower() == os.path.basename(dll).lower()]
     checks.report("Movie.dll imports nothing from MovieC.dll", problems)
