@@ -1,25 +1,45 @@
 #!/bin/sh
-# Installs everything the two builds and their tests need on a Debian 12 machine.
+# Installs everything the two builds and their tests need on a Debian 12 or 13
+# machine, bare or not: the compilers, CMake with ctest and cpack, Ninja, Python,
+# ffmpeg, Wine and its i386 packages, and Chromium, in which the test of
+# moviehost's HTML report (MoviehostTest) looks at the page.
 # Safe to run again: packages already present are left as they are.
 set -eu
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-NATIVE_PKGS="cmake ninja-build g++ clang llvm lld libclang-rt-14-dev googletest python3 ffmpeg xvfb xauth chromium"
+# cmake brings ctest and cpack.
+NATIVE_PKGS="cmake ninja-build g++ clang llvm lld googletest python3 ffmpeg xvfb xauth chromium"
 MINGW_PKGS="g++-mingw-w64-i686 mingw-w64-i686-dev"
 WINE_PKGS="wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libegl1:i386 \
 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386"
+
+# clang's sanitizer runtime comes in a package named for clang's major version
+# (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on Debian 13): the one
+# of the clang that the release's clang package stands for. Asked of dpkg when
+# clang is installed, else of apt, whose lists must then be read first.
+clang_rt_installed() {
+    dpkg-query -W -f='${Depends}\n' clang 2>/dev/null | tr ',' '\n' |
+        sed -n 's/^ *clang-\([0-9][0-9]*\)\( .*\)\{0,1\}$/libclang-rt-\1-dev/p' | head -n 1
+}
+clang_rt_offered() {
+    apt-cache depends clang 2>/dev/null |
+        sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/libclang-rt-\1-dev/p' | head -n 1
+}
 
 # --quiet: say nothing when every package is there (the moviehost wrapper runs
 # this on every start, and should stay quiet after the first)
 quiet=0
 if [ "${1:-}" = --quiet ]; then quiet=1; fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+clang_rt="$(clang_rt_installed)"
 missing=""
 missing_wine=""
-for p in $NATIVE_PKGS $MINGW_PKGS $WINE_PKGS; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+for p in $NATIVE_PKGS $clang_rt $MINGW_PKGS $WINE_PKGS; do
+    if ! installed "$p"; then
         missing="$missing $p"
         case " $WINE_PKGS " in *" $p "*) missing_wine=1 ;; esac
     fi
@@ -30,12 +50,6 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
-# What happens and how long it takes, before it happens: the first start of
-# the wrapper on a fresh machine would otherwise sit silent for minutes.
-if [ -n "$missing_wine" ]; then
-    echo "setup: installing Wine and its i386 packages, once: about 2 minutes"
-fi
-echo "setup: installing$missing"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
 fi
@@ -63,7 +77,21 @@ run_apt() {
     fi
 }
 
+# What happens and how long it takes, before it happens: the first start of
+# the wrapper on a fresh machine would otherwise sit silent for minutes.
 echo "setup: reading the package lists"
 run_apt update -q
+if [ -z "$clang_rt" ]; then
+    clang_rt="$(clang_rt_offered)"
+    if [ -z "$clang_rt" ]; then
+        echo "setup: apt offers no clang-N package behind clang, so no sanitizer runtime to go with it" >&2
+        exit 1
+    fi
+    installed "$clang_rt" || missing="$missing $clang_rt"
+fi
+if [ -n "$missing_wine" ]; then
+    echo "setup: installing Wine and its i386 packages, once: about 2 minutes"
+fi
+echo "setup: installing$missing"
 run_apt install -y -q --no-install-recommends $missing
 echo "setup: done"

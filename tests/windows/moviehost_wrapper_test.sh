@@ -141,7 +141,11 @@ cat >"$fake/dpkg-query" <<'SH'
 #!/bin/sh
 for last; do :; done
 case " $FAKE_MISSING " in *" $last "*) exit 1 ;; esac
-echo "install ok installed"
+case "$*" in *Depends*) echo "clang-19 (>= 19~), libc6 (>= 2.34)" ;; *) echo "install ok installed" ;; esac
+SH
+cat >"$fake/apt-cache" <<'SH'
+#!/bin/sh
+printf 'clang\n  Depends: clang-21\n  Breaks: <clang-3.5>\n'
 SH
 printf '#!/bin/sh\necho i386\n' >"$fake/dpkg"
 cat >"$fake/apt-get" <<'SH'
@@ -169,6 +173,18 @@ PATH="$fake:$PATH" FAKE_MISSING="wine32:i386" FAKE_APT_FAIL=1 sh "$tree/tools/se
 [ "$status" != 0 ] || fail "setup fails: exit status 0"
 has setup_fails err "E: Unable to locate package wine32:i386"
 has setup_fails err "setup: apt-get install failed (exit status 100)"
+# clang's sanitizer runtime: the package for the major version of the clang
+# installed, or, on a machine without clang, of the one apt offers
+status=0
+PATH="$fake:$PATH" FAKE_MISSING="libclang-rt-19-dev" sh "$tree/tools/setup.sh" --quiet >"$work/setup_rt.out" 2>&1 ||
+    status=$?
+[ "$status" = 0 ] || fail "setup of the sanitizer runtime: exit status $status"
+has setup_rt out "setup: installing libclang-rt-19-dev"
+status=0
+PATH="$fake:$PATH" FAKE_MISSING="clang libclang-rt-19-dev libclang-rt-21-dev" sh "$tree/tools/setup.sh" --quiet \
+    >"$work/setup_no_clang.out" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "setup without clang: exit status $status"
+has setup_no_clang out "setup: installing clang libclang-rt-21-dev"
 status=0
 PATH="$fake:$PATH" FAKE_MISSING="" sh "$tree/tools/setup.sh" --quiet >"$work/setup_done.out" 2>&1 || status=$?
 [ "$status" = 0 ] && [ ! -s "$work/setup_done.out" ] || fail "setup with everything installed: not quiet"
