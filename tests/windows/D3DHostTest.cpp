@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieView.h"
+#include "PlatformFaults.h"
 #include "TestWindow.h"
 
 using movietest::TestWindow;
@@ -175,8 +176,15 @@ TEST(D3DHost, PresentingWhileTheMoviePlaysSucceedsAndCompetesWithTheVideo)
     MovieInWindow movie(window);
     movie.Start();
     ASSERT_TRUE(movie.WaitUntilShowing());
-    EXPECT_EQ(window.ColourAt(900, 300), "black") << "around the rectangle, before anything is presented again";
+    movietest::KnownPlatformFault(
+        movietest::kWine10IgnoresTheRectangle,
+        [&] { EXPECT_EQ(window.ColourAt(900, 300), "black") << "around the rectangle, before anything is presented again"; },
+        [&](std::string& why) {
+            return movietest::QuartersFillTheClientArea([&](int x, int y) { return window.ColourAt(x, y); }, why);
+        });
 
+    // the platform ends the process: nothing after it would run
+    if (movietest::KnownPlatformCrash(movietest::kWine10PresentDuringAMovieEndsTheProcess)) return;
     const PresentCount inside = PresentFor(window, device, 1000, 100, 75);
     std::printf("presenting during the movie: %d of %d frames seen over the video\n", inside.seen, inside.frames);
     EXPECT_TRUE(inside.allOk) << "Present failed during the movie";
@@ -212,11 +220,11 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
         }
         std::printf("%s: video in %d of %d samples, %d erase requests\n", c.what, video, samples, g_erasures);
         EXPECT_GE(samples, 10) << "the movie ended too soon to tell";
-        EXPECT_GT(g_erasures, samples / 2);
-        if (c.erase)
-            EXPECT_LT(video, samples);
-        else
-            EXPECT_EQ(video, samples);
+        movietest::KnownPlatformFault(movietest::kWine10NoEraseWhileAMoviePlays, [&] {
+            EXPECT_GT(g_erasures, samples / 2);
+            if (c.erase) EXPECT_LT(video, samples);
+        });
+        if (!c.erase) EXPECT_EQ(video, samples);
     }
 }
 
@@ -239,8 +247,10 @@ TEST(D3DHost, AfterStopOnlyAResetDeviceReachesTheScreen)
     const PresentCount before = PresentFor(window, device, 1000, 400, 300);
     const PresentCount around = PresentFor(window, device, 300, 900, 300);
     EXPECT_TRUE(before.allOk && around.allOk) << "Present failed after Stop";
-    EXPECT_EQ(before.seen, 0) << "presented frames reached the rectangle after Stop without Reset";
-    EXPECT_EQ(around.seen, 0) << "presented frames reached the area around it after Stop without Reset";
+    movietest::KnownPlatformFault(movietest::kWine10PresentShowsAfterStop, [&] {
+        EXPECT_EQ(before.seen, 0) << "presented frames reached the rectangle after Stop without Reset";
+        EXPECT_EQ(around.seen, 0) << "presented frames reached the area around it after Stop without Reset";
+    });
 
     ASSERT_EQ(device.Reset(), S_OK);
     const PresentCount after = PresentFor(window, device, 500, 400, 300);
@@ -282,14 +292,17 @@ TEST(D3DHost, MovedOrResizedWindowKeepsTheRectangleInItsClientArea)
             EXPECT_TRUE(window.PumpUntil([&] { return movie.Showing(); }, 2000) >= 0)
                 << "quarters: " << window.ColourAt(100, 75) << ", " << window.ColourAt(700, 75) << ", "
                 << window.ColourAt(100, 525) << ", " << window.ColourAt(700, 525);
-            EXPECT_EQ(window.ColourAt(850, 300), "black");
+            movietest::KnownPlatformFault(movietest::kWine10IgnoresTheRectangle,
+                                          [&] { EXPECT_EQ(window.ColourAt(850, 300), "black"); });
         } else {
             // The rectangle does not shrink with the window: the point at
             // the same client coordinates still shows the same quarter.
             // Between the quarters' edges of an 800x600 rectangle and those
             // of one shrunk to this client area.
-            EXPECT_EQ(window.ColourAt(360, 270), "red");
-            EXPECT_EQ(window.ColourAt(420, 330), "white");
+            movietest::KnownPlatformFault(movietest::kWine10IgnoresTheRectangle, [&] {
+                EXPECT_EQ(window.ColourAt(360, 270), "red");
+                EXPECT_EQ(window.ColourAt(420, 330), "white");
+            });
         }
     }
 }
@@ -314,7 +327,9 @@ TEST(D3DHost, ThreadPrecisionWithDeviceAndMovie)
     MovieInWindow movie(window);
     const unsigned saved = _control87(0, 0);
     movie.Start();
-    EXPECT_EQ(Precision(), static_cast<unsigned>(_PC_24)) << "after SetMovie and Play";
+    movietest::KnownPlatformFault(movietest::kWine10GraphKeepsThePrecision, [&] {
+        EXPECT_EQ(Precision(), static_cast<unsigned>(_PC_24)) << "after SetMovie and Play";
+    });
     _control87(saved, _MCW_PC);
     ASSERT_TRUE(movie.WaitUntilShowing());
     window.Pump(500);
@@ -328,6 +343,8 @@ TEST(D3DHost, ThreadPrecisionWithDeviceAndMovie)
 // S_OK with nothing or everything on the screen; the counts are printed.
 TEST(D3DHost, FullScreenDeviceShowsItsFramesAfterStopAndReset)
 {
+    // the platform ends the process: nothing after it would run
+    if (movietest::KnownPlatformCrash(movietest::kWine10FullScreenEndsTheProcess)) return;
     TestWindow window;
     BeHostWindow(window, false);
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

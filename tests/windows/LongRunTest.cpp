@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieView.h"
+#include "PlatformFaults.h"
 #include "TestWindow.h"
 
 namespace {
@@ -120,6 +121,49 @@ void DirectCycle(HWND hwnd, const std::string& movie)
     graph->Release();
 }
 
+// Under Wine, the Linux process's address space (VmSize of /proc/PID/status,
+// through Wine's drive Z:), which the platform's own libraries fill without
+// the Windows side seeing it; -1 where it cannot be read (Windows). Files are
+// opened by Wine's server, so /proc/self is the server: this process is the
+// one whose command line begins with this program's path.
+double LinuxAddressSpaceMiB()
+{
+    static std::string status = [] {
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        // or as Wine was given it: Z:\a\b.exe is /a/b.exe
+        std::string unixSelf = self;
+        if (unixSelf.size() > 2 && (unixSelf[0] == 'Z' || unixSelf[0] == 'z') && unixSelf[1] == ':')
+            unixSelf.erase(0, 2);
+        for (char& c : unixSelf)
+            if (c == '\\') c = '/';
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA("Z:\\proc\\*", &entry);
+        if (find == INVALID_HANDLE_VALUE) return std::string();
+        std::string found;
+        do {
+            if (entry.cFileName[0] < '1' || entry.cFileName[0] > '9') continue;
+            const std::string dir = std::string("Z:\\proc\\") + entry.cFileName;
+            std::FILE* cmdline = std::fopen((dir + "\\cmdline").c_str(), "rb");
+            if (!cmdline) continue;
+            char first[MAX_PATH + 1] = {};
+            std::fread(first, 1, MAX_PATH, cmdline);  // up to the first NUL: argv[0]
+            std::fclose(cmdline);
+            if (lstrcmpiA(first, self) == 0 || lstrcmpiA(first, unixSelf.c_str()) == 0) found = dir + "\\status";
+        } while (found.empty() && FindNextFileA(find, &entry));
+        FindClose(find);
+        return found;
+    }();
+    std::FILE* file = status.empty() ? nullptr : std::fopen(status.c_str(), "r");
+    if (!file) return -1;
+    char line[256];
+    double kib = -1;
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmSize: %lf kB", &kib) == 1) break;
+    std::fclose(file);
+    return kib < 0 ? -1 : kib / 1024;
+}
+
 Footprint Growth(const Footprint& from, const Footprint& to)
 {
     Footprint g;
@@ -143,6 +187,7 @@ TEST(LongRunTest, TwoHundredMoviesLeaveNothingBehind)
     cMovieView* view = getView();
 
     Footprint afterFirst;
+    double spaceAtTen = -1;
     {
         movietest::TestWindow window;
         window.SetView(view);
@@ -166,6 +211,23 @@ TEST(LongRunTest, TwoHundredMoviesLeaveNothingBehind)
                 movietest::PumpThread(300);
                 afterFirst = Measure();
                 Print("after the first movie", afterFirst);
+            }
+            // The address space a graph leaves behind, over the first ten
+            // after the first: a platform that keeps a part of every graph
+            // would end the process long before 200.
+            // The address space that a movie leaves behind, once the
+            // platform's first allocations are made (Wine 8.0: about 10 MiB a
+            // movie over the first ten, 1 to 3 MiB a movie after them): a
+            // platform that keeps much more of every graph would end the
+            // process long before 200.
+            if (cycle == 10) spaceAtTen = LinuxAddressSpaceMiB();
+            if (cycle == 16 && spaceAtTen >= 0) {
+                const double perMovie = (LinuxAddressSpaceMiB() - spaceAtTen) / 6;
+                std::printf("address space: %.1f MiB after 11 movies, %.1f MiB more a movie over the next 6\n",
+                            spaceAtTen, perMovie);
+                if (movietest::KnownPlatformFault(movietest::kWine10AddressSpacePerGraph,
+                                                  [&] { EXPECT_LT(perMovie, 8.0) << "MiB of address space a movie"; }))
+                    return;  // the platform would end the process within the next few movies
             }
             if (HasFatalFailure()) return;
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformFaults.h"
 #include "TestWindow.h"
 
 using movietest::MediaPath;
@@ -141,8 +142,15 @@ TEST(MovieCByName, PlaysAMovieThroughTheNamesAlone)
         {8, 8, "red"},       {408, 8, "green"},    {8, 308, "blue"},     {792, 592, "white"},
         {815, 100, "black"}, {100, 615, "black"}, {1015, 760, "black"},
     };
-    for (const Point& p : points)
-        EXPECT_EQ(window.ColourAt(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+    movietest::KnownPlatformFault(
+        movietest::kWine10IgnoresTheRectangle,
+        [&] {
+            for (const Point& p : points)
+                EXPECT_EQ(window.ColourAt(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+        },
+        [&](std::string& why) {
+            return movietest::QuartersFillTheClientArea([&](int x, int y) { return window.ColourAt(x, y); }, why);
+        });
 
     const long untilEnd = window.PumpUntil([&] { return isPlaying(view) == 0; }, 8000);
     EXPECT_GE(untilEnd, 0) << "never reached its end";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieView.h"
+#include "PlatformFaults.h"
 #include "TestWindow.h"
 
 using movietest::MediaPath;
@@ -45,8 +46,17 @@ TEST_P(PlaybackTest, VideoFillsTheRectangleAndNothingOutsideIt)
         {815, 100, "black"}, {1000, 300, "black"}, {100, 615, "black"}, {600, 740, "black"},
         {1015, 760, "black"},
     };
-    for (const Point& p : points)
-        EXPECT_EQ(window.ColourAt(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+    const auto checkPoints = [&] {
+        for (const Point& p : points)
+            EXPECT_EQ(window.ColourAt(p.x, p.y), p.colour) << "at (" << p.x << ", " << p.y << ")";
+    };
+    if (std::string(GetParam()).find(".avi") != std::string::npos)
+        movietest::KnownPlatformFault(movietest::kWine10AviInAWindowOfItsOwn, checkPoints,
+                                      movietest::ActiveMovieWindowShows);
+    else
+        movietest::KnownPlatformFault(movietest::kWine10IgnoresTheRectangle, checkPoints, [&](std::string& why) {
+            return movietest::QuartersFillTheClientArea([&](int x, int y) { return window.ColourAt(x, y); }, why);
+        });
     EXPECT_GT(window.paintRequests, 0);
     view.Stop();
 }

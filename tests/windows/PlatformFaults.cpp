@@ -1,0 +1,172 @@
+#include "PlatformFaults.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "TestWindow.h"
+
+namespace movietest {
+
+const PlatformFault kWine10IgnoresTheRectangle{
+    "wine-10.0", "wine10-rectangle",
+    "the windowless renderer ignores the destination rectangle: the picture fills the whole client area"};
+const PlatformFault kWine10AviInAWindowOfItsOwn{
+    "wine-10.0", "wine10-avi-window",
+    "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own"};
+const PlatformFault kWine10AddressSpacePerGraph{
+    "wine-10.0", "wine10-address-space",
+    "the address space grows about 30 MB with every filter graph until allocation fails"};
+
+const PlatformFault kWine10NoEraseWhileAMoviePlays{
+    "wine-10.0", "wine10-no-erase",
+    "a window with a Direct3D device gets no WM_ERASEBKGND while a movie plays in it"};
+const PlatformFault kWine10PresentShowsAfterStop{
+    "wine-10.0", "wine10-present-after-stop",
+    "after the movie's graph is released, presented frames reach the screen without a Reset"};
+const PlatformFault kWine10GraphKeepsThePrecision{
+    "wine-10.0", "wine10-precision",
+    "building and running a movie's graph leaves the thread's x87 precision as it was"};
+const PlatformFault kWine10PresentDuringAMovieEndsTheProcess{
+    "wine-10.0", "wine10-present-during-movie",
+    "presenting a device's frames while a movie plays in its window ends the process now and then"};
+const PlatformFault kWine10FullScreenEndsTheProcess{
+    "wine-10.0", "wine10-full-screen",
+    "a full-screen device with a movie in its window ends the process (free(): invalid pointer)"};
+
+const std::string& PlatformVersion()
+{
+    static const std::string version = [] {
+        // Wine's ntdll exports its version; Windows' has no such function.
+        using GetVersion = const char*(__cdecl*)();
+        const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        const auto get = ntdll ? reinterpret_cast<GetVersion>(
+                                     reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
+                               : nullptr;
+        return get ? std::string("wine-") + get() : std::string("windows");
+    }();
+    return version;
+}
+
+bool InForce(const PlatformFault& fault) { return PlatformVersion() == fault.platform; }
+
+namespace {
+
+std::string TestName()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
+}
+
+}  // namespace
+
+bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>& checks,
+                        const std::function<bool(std::string& why)>& signature)
+{
+    if (!InForce(fault)) {
+        checks();
+        return false;
+    }
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter intercept(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        checks();
+    }
+    int failures = 0;
+    for (int i = 0; i < results.size(); ++i)
+        if (results.GetTestPartResult(i).failed()) ++failures;
+    if (failures == 0) {
+        ADD_FAILURE() << "marked with the known platform fault " << fault.name << " of " << fault.platform
+                      << " (" << fault.what << "), but every marked check passed on " << PlatformVersion()
+                      << ": the platform behaves otherwise now; drop the mark and its note";
+        return false;
+    }
+    std::string why;
+    if (signature && !signature(why)) {
+        for (int i = 0; i < results.size(); ++i) {
+            const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+            if (!r.failed()) continue;
+            ADD_FAILURE_AT(r.file_name() ? r.file_name() : "?", r.line_number()) << r.message();
+        }
+        ADD_FAILURE() << "these checks are marked with the known platform fault " << fault.name << " of "
+                      << fault.platform << ", but its behaviour does not show (" << why
+                      << "): the failures above are not the platform's";
+        return false;
+    }
+    const ::testing::TestPartResult& first = results.GetTestPartResult(0);
+    std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it; first at %s:%d)%s%s\n",
+                fault.platform, fault.name, TestName().c_str(), fault.what, failures, failures == 1 ? "" : "s",
+                first.file_name() ? first.file_name() : "?", first.line_number(), why.empty() ? "" : "; seen: ",
+                why.c_str());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("known_platform_fault", std::string(fault.platform) + " " + fault.name);
+    return true;
+}
+
+bool KnownPlatformCrash(const PlatformFault& fault)
+{
+    if (!InForce(fault)) return false;
+    std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (not run: it would end the process; whether the platform "
+                "still has the fault is not checked here)\n",
+                fault.platform, fault.name, TestName().c_str(), fault.what);
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("known_platform_fault", std::string(fault.platform) + " " + fault.name);
+    return true;
+}
+
+bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& colourAt, std::string& why)
+{
+    struct Point {
+        int x, y;
+        const char* colour;
+    } const points[] = {
+        {kClientWidth / 4, kClientHeight / 4, "red"},
+        {kClientWidth * 3 / 4, kClientHeight / 4, "green"},
+        {kClientWidth / 4, kClientHeight * 3 / 4, "blue"},
+        {kClientWidth * 3 / 4, kClientHeight * 3 / 4, "white"},
+        {kClientWidth - 8, kClientHeight - 8, "white"},
+    };
+    for (const Point& p : points) {
+        const std::string seen = colourAt(p.x, p.y);
+        if (seen != p.colour) {
+            why = "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + seen + ", not " + p.colour +
+                  " as the quarters stretched over the client area";
+            return false;
+        }
+    }
+    why = "the quarters fill the " + std::to_string(kClientWidth) + "x" + std::to_string(kClientHeight) +
+          " client area";
+    return true;
+}
+
+namespace {
+
+BOOL CALLBACK FindActiveMovieWindow(HWND hwnd, LPARAM found)
+{
+    char title[64] = {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (process == GetCurrentProcessId() && IsWindowVisible(hwnd) && std::string(title) == "ActiveMovie Window") {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool ActiveMovieWindowShows(std::string& why)
+{
+    bool found = false;
+    EnumWindows(FindActiveMovieWindow, reinterpret_cast<LPARAM>(&found));
+    why = found ? "a window \"ActiveMovie Window\" of this process shows"
+                : "no window \"ActiveMovie Window\" of this process shows";
+    return found;
+}
+
+}  // namespace movietest
