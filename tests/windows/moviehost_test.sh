@@ -1,7 +1,7 @@
 #!/bin/sh
 # moviehost on real files, as a person checking movies runs it: what they read,
 # the JSON a pipeline reads, the report a browser shows, and the exit status.
-#   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR [CHROMIUM]
+#   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR CHROMIUM
 set -u
 wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
 
@@ -154,7 +154,10 @@ grep -Eiq '(src|href)="[a-z]+:|//' "$work/report/index.html" && fail "report: re
 
 # The report in a real browser, from its folder: the verdicts are on the page
 # and the contact sheets show (their grey background fills part of the shot).
-if [ -n "$chromium" ]; then
+# The browser is part of the test: configuring the build requires it, and
+# tools/setup.sh installs it.
+[ -x "$chromium" ] || fail "report: no browser to look at it: '$chromium' is not a program"
+if [ -x "$chromium" ]; then
     profile="$work/chromium-profile"; mkdir -p "$profile"
     sandbox=""; [ "$(id -u)" = 0 ] && sandbox="--no-sandbox"
     browse() {
