@@ -40,6 +40,16 @@ Facts Playing(double length = 4.0)
     return f;
 }
 
+// The parent knows only the file's name and how its player ended.
+void Died(Facts& f, ProcessFacts::End end, uint32_t exitCode)
+{
+    const std::string file = f.path.file;
+    f = Facts();
+    f.path.file = file;
+    f.process.end = end;
+    f.process.exitCode = exitCode;
+}
+
 void Coverages(Facts& f, std::vector<double> shares)
 {
     f.screen.samples.clear();
@@ -284,6 +294,33 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"unreadable",
          [](Facts& f) { f.path.found = PathFacts::Found::kUnreadable; f.path.openStatusWords = "access denied (0x80070005)"; },
          Verdict::kDoesNotPlay, {Code::kUnreadable}, {}, "the file cannot be read: access denied (0x80070005)"},
+
+        // the player process that checked it gave no answer: nothing else counts
+        {"a player that crashed, as a shell shows its status",
+         [](Facts& f) { Died(f, ProcessFacts::End::kCrashed, 139); f.process.excerpt = "Segmentation fault"; },
+         Verdict::kDoesNotPlay, {Code::kPlayerCrashed}, {Code::kPlayerLastPrinted}, "the player crashed with exit code 139"},
+        {"a player that crashed, with a status result",
+         [](Facts& f) { Died(f, ProcessFacts::End::kCrashed, 0xC0000005u); }, Verdict::kDoesNotPlay,
+         {Code::kPlayerCrashed}, {}, "exit code 0xC0000005"},
+        {"a player that used up its address space",
+         [](Facts& f) {
+             Died(f, ProcessFacts::End::kOutOfMemory, 0);
+             f.process.peakVirtual = 4060ull << 20;
+             f.process.addressSpace = 4096ull << 20;
+         },
+         Verdict::kDoesNotPlay, {Code::kPlayerOutOfMemory}, {}, "its address space reached 4060 MB of 4096 MB"},
+        {"a player that said it ran out of memory",
+         [](Facts& f) { Died(f, ProcessFacts::End::kOutOfMemory, 3); f.process.excerpt = "std::bad_alloc"; },
+         Verdict::kDoesNotPlay, {Code::kPlayerOutOfMemoryTraced}, {Code::kPlayerLastPrinted},
+         "the player ran out of memory (exit code 3)"},
+        {"a player that ended without an answer", [](Facts& f) { Died(f, ProcessFacts::End::kExited, 0); },
+         Verdict::kDoesNotPlay, {Code::kPlayerEndedWithoutAnswer}, {}, "ended with exit code 0 before it answered"},
+        {"a player that did not answer in time",
+         [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 59.6; }, Verdict::kDoesNotPlay,
+         {Code::kPlayerNoAnswer}, {}, "the player gave no answer within 60 s and was stopped"},
+        {"a player that could not start",
+         [](Facts& f) { Died(f, ProcessFacts::End::kNotStarted, 0); f.process.startError = "access denied"; },
+         Verdict::kDoesNotPlay, {Code::kPlayerNotStarted}, {}, "the player could not be started: access denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,11 @@
 # moviehost on real files, as a person checking movies runs it: what they read,
 # the JSON a pipeline reads, the report a browser shows, and the exit status.
 #   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR CHROMIUM
+# With MOVIEHOST_TEST_PART=batch it checks the corpus of what content makers
+# bring, and batches in which a player dies or hangs, instead (no CHROMIUM).
 set -u
 wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
+part="${MOVIEHOST_TEST_PART:-main}"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -27,6 +30,12 @@ block() {  # block NAME FILE
 }
 
 rm -rf "$work"; mkdir -p "$work"
+
+if [ "$part" = batch ]; then
+    . "$(dirname "$0")/moviehost_batch_test.sh"
+    [ "$failures" = 0 ] && echo "moviehost batches: all checks passed"
+    exit "$failures"
+fi
 
 # the sample movie the build makes, played with no argument
 run sample --screenshot "$(winpath "$work/sample.png")"

@@ -252,7 +252,10 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                     frames.push_back(std::move(frame));
                 }
             }
-            if (timesRead) progress.Show(elapsed, position, length);
+            if (timesRead) {
+                progress.Show(elapsed, position, length);
+                if (settings.onProgress) settings.onProgress(position, length);
+            }
             if (!view->IsPlaying()) {
                 elapsed = (GetTickCount() - start) / 1000.0;  // the end as read, not as of this pass's start
                 p.ended = true;

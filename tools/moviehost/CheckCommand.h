@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct CheckSettings {
     bool progress = true;    // a progress line while the movie plays
     bool progressOnErr = false;
     int index = 1, count = 1;  // "file 3 of 25"
+    // told the position and the length while the movie plays (a child tells its parent)
+    std::function<void(double position, double length)> onProgress;
 };
 
 struct CheckResult {

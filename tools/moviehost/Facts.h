@@ -91,8 +91,25 @@ struct ScreenFacts {
     std::vector<ScreenSample> samples;
 };
 
-// What one process per file tells of its child.
+// How the player process that checked the file ended. Each file is checked
+// in a child process of its own; the parent fills these when the child gave
+// no answer, and the other facts are then empty.
 struct ProcessFacts {
+    enum class End {
+        kAnswered,     // it answered: the other facts are its
+        kOutOfMemory,  // it ran out of memory (its traces, its status, or its address space all but used)
+        kCrashed,      // a fault ended it: its exit status is a crash's
+        kExited,       // it ended without an answer and without a sign of a crash
+        kNoAnswer,     // it did not answer within its time limit and was ended
+        kNotStarted,   // it could not be started
+    };
+    End end = End::kAnswered;
+    uint32_t exitCode = 0;
+    double limit = 0.0;          // seconds it was given (kNoAnswer)
+    uint64_t peakVirtual = 0;    // the most address space it was seen to use, bytes; 0 when unknown
+    uint64_t addressSpace = 0;   // the address space it had, bytes (kOutOfMemory by its use)
+    std::string excerpt;         // what it last printed, readable UTF-8; may be empty
+    std::string startError;      // the platform's words (kNotStarted)
 };
 
 // What the platform's own check found before the files.

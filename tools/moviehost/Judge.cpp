@@ -102,6 +102,32 @@ std::vector<Reason> NothingRendered(const Facts& f)
     return {why};
 }
 
+// A player that gave no answer: what is known of its end is all there is.
+bool PlayerFailed(const ProcessFacts& p, Judgement& j)
+{
+    const double code = p.exitCode;
+    switch (p.end) {
+    case ProcessFacts::End::kAnswered: return false;
+    case ProcessFacts::End::kOutOfMemory:
+        if (p.peakVirtual > 0 && p.addressSpace > 0)
+            j.reasons.push_back(Make(ReasonCode::kPlayerOutOfMemory, {},
+                                     {std::floor(p.peakVirtual / 1048576.0), std::floor(p.addressSpace / 1048576.0)}));
+        else
+            j.reasons.push_back(Make(ReasonCode::kPlayerOutOfMemoryTraced, {}, {code}));
+        break;
+    case ProcessFacts::End::kCrashed: j.reasons.push_back(Make(ReasonCode::kPlayerCrashed, {}, {code})); break;
+    case ProcessFacts::End::kExited:
+        j.reasons.push_back(Make(ReasonCode::kPlayerEndedWithoutAnswer, {}, {code}));
+        break;
+    case ProcessFacts::End::kNoAnswer:
+        j.reasons.push_back(Make(ReasonCode::kPlayerNoAnswer, {}, {std::round(p.limit)}));
+        break;
+    case ProcessFacts::End::kNotStarted: j.reasons.push_back(Make(ReasonCode::kPlayerNotStarted, {p.startError})); break;
+    }
+    if (!p.excerpt.empty()) j.notes.push_back(Make(ReasonCode::kPlayerLastPrinted, {p.excerpt}));
+    return true;
+}
+
 }  // namespace
 
 bool PathOpens(const PathFacts& path)
@@ -132,6 +158,7 @@ Judgement Judge(const Facts& f)
 {
     Judgement j;
     j.verdict = Verdict::kDoesNotPlay;
+    if (PlayerFailed(f.process, j)) return j;
     if (PathFails(f.path, j)) return j;
 
     const GraphFacts& g = f.graph;

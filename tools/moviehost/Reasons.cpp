@@ -12,7 +12,7 @@ namespace {
 
 // The words of every code. In a pattern, {tN} is text N, quoted as a short
 // excerpt; {sN} number N as seconds, {pN} as a rounded percentage, {nN} as a
-// whole number, {xN} as a status result; a part in [ ] is left out when a
+// whole number, {xN} as a status result, {cN} as an exit code; a part in [ ] is left out when a
 // text in it is empty.
 struct Entry {
     ReasonCode code;
@@ -75,6 +75,14 @@ const Entry kWords[] = {
     {ReasonCode::kNoEnd,
      "the end was not reached within {s0}: IsPlaying still read true, so a host waiting for the end would wait on"},
 
+    {ReasonCode::kPlayerOutOfMemory,
+     "the player ran out of memory: its address space reached {n0} MB of {n1} MB before it died"},
+    {ReasonCode::kPlayerOutOfMemoryTraced, "the player ran out of memory (exit code {c0})"},
+    {ReasonCode::kPlayerCrashed, "the player crashed with exit code {c0}"},
+    {ReasonCode::kPlayerEndedWithoutAnswer, "the player's process ended with exit code {c0} before it answered"},
+    {ReasonCode::kPlayerNoAnswer, "the player gave no answer within {n0} s and was stopped"},
+    {ReasonCode::kPlayerNotStarted, "the player could not be started: {t0}"},
+
     {ReasonCode::kOtherRendererToo, "another video renderer is in the graph as well: {t0}"},
     {ReasonCode::kVideoStreamLeftOver, "the file has another video stream that reaches no renderer"},
     {ReasonCode::kNoSoundDevice, "this machine has no sound device, so the sound was not rendered"},
@@ -89,6 +97,7 @@ const Entry kWords[] = {
     {ReasonCode::kLengthUnbelievable,
      "the header's {t0} gives a length of more than a day, which cannot be right: it is set aside"},
     {ReasonCode::kNameSaysOtherFormat, "the file is {t0}, though its name ({t1}) says {t2}"},
+    {ReasonCode::kPlayerLastPrinted, "the player last printed: {t0}"},
 };
 
 // Longest text a reason quotes: names and paths are cut to this around "...".
@@ -109,6 +118,13 @@ std::string Number(char kind, double value)
     case 's': std::snprintf(buffer, sizeof buffer, "%.2f s", value); break;
     case 'f': std::snprintf(buffer, sizeof buffer, "%.2f", value); break;
     case 'p': std::snprintf(buffer, sizeof buffer, "%d%%", Percent(value)); break;
+    case 'c':  // an exit code: small ones as a shell shows them, status results in hex
+        if (value >= 0 && value < 65536)
+            std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        else
+            std::snprintf(buffer, sizeof buffer, "0x%08lX",
+                          static_cast<unsigned long>(static_cast<uint32_t>(static_cast<int64_t>(value))));
+        break;
     case 'x':
         std::snprintf(buffer, sizeof buffer, "0x%08lX",
                       static_cast<unsigned long>(static_cast<uint32_t>(static_cast<int64_t>(value))));

@@ -4,8 +4,8 @@
 // words. A code's number never changes meaning once shipped: new faults get
 // new numbers. The hundreds group them by kind of fault:
 //   1xx the path, 2xx the content and its decoding, 3xx a file cut off or a
-//   header set aside, 4xx the picture and its renderer, 5xx the end,
-//   9xx notes that change no verdict.
+//   header set aside, 4xx the picture and its renderer, 5xx the end, 6xx the
+//   player process that checked the file, 9xx notes that change no verdict.
 #pragma once
 
 #include <string>
@@ -53,6 +53,13 @@ enum class ReasonCode : int {
     kEndsEarlyOtherFormat = 503,
     kEndsEarlyImage = 504,
 
+    kPlayerOutOfMemory = 601,        // its address space all but used up when it died
+    kPlayerOutOfMemoryTraced = 602,  // its output or its status said so
+    kPlayerCrashed = 603,
+    kPlayerEndedWithoutAnswer = 604,
+    kPlayerNoAnswer = 605,
+    kPlayerNotStarted = 606,
+
     kOtherRendererToo = 901,  // no longer given: another renderer beside the module's is 402
     kVideoStreamLeftOver = 902,
     kNoSoundDevice = 903,
@@ -64,6 +71,7 @@ enum class ReasonCode : int {
     kLengthNotFilledIn = 909,
     kLengthUnbelievable = 910,
     kNameSaysOtherFormat = 911,
+    kPlayerLastPrinted = 920,
 };
 
 // A reason's parameters, in the order its words use them: text (UTF-8 names,

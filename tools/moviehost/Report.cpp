@@ -52,6 +52,11 @@ bool NothingRendered(const Facts& f) { return !f.graph.windowlessConnected && f.
 std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
 {
     std::vector<std::string> lines;
+    if (f.process.end != ProcessFacts::End::kAnswered) {
+        // nothing was seen but the player's end: the reasons and the notes say it
+        lines.push_back("checked:    in a player process of its own, which gave no answer");
+        return lines;
+    }
     if (!PathOpens(f.path)) return lines;
     const GraphFacts& g = f.graph;
     if (NothingRendered(f)) {

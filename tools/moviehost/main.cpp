@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "BackgroundList.h"
+#include "Batch.h"
 #include "CheckCommand.h"
+#include "ChildProcess.h"
+#include "Judge.h"
 #include "ListCommand.h"
 #include "MovieView.h"
 #include "Report.h"
@@ -269,11 +272,281 @@ std::string SheetName(const std::string& file)
     return safe + Format("-%08x.png", hash);
 }
 
+
+// ---- Each file in a child process of its own ----
+//
+// The parent starts `moviehost check --child ... -- FILE` for each file in
+// turn, shows its progress, and writes its answer; a child that dies or does
+// not answer in time gives its file "does not play" with the cause, and the
+// batch goes on with the next file.
+
+// Test-only: MOVIEHOST_TEST_CHILD_FAULT=crash:NAME,hang:NAME... makes the
+// child checking a file of that name crash, or hang with a grandchild of its
+// own, while its movie plays; "sleep" is that grandchild. Nothing else reads it.
+std::string TestFault()
+{
+    const char* fault = std::getenv("MOVIEHOST_TEST_CHILD_FAULT");
+    return fault ? fault : "";
+}
+
+void MeetTestFault(const std::string& file)
+{
+    const size_t slash = file.find_last_of("\\/");
+    const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string faults = "," + TestFault() + ",";
+    std::string kind;
+    for (const char* k : {"crash", "hang"})
+        if (faults.find(std::string(",") + k + ":" + name + ",") != std::string::npos) kind = k;
+    if (kind == "crash") {
+        // what a dying player leaves: half a line, and half an answer
+        Out("some words of a player going down \x01\xff\xfe\n");
+        Out(std::string(kChildLinePrefix) + "result {\"file\":\"x\",\"verd");
+        *static_cast<volatile int*>(nullptr) = 1;
+    } else if (kind == "hang") {
+        wchar_t exe[32768];
+        const DWORD n = GetModuleFileNameW(nullptr, exe, 32768);
+        std::wstring command = L"\"" + std::wstring(exe, n) + L"\"";
+        SetEnvironmentVariableW(L"MOVIEHOST_TEST_CHILD_FAULT", L"sleep");
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info;
+        if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+        Sleep(INFINITE);
+    }
+}
+
+// What a child answers: its judgement, for the JSON line, the report and the
+// summary, and the lines it wrote of it, for a person.
+std::string AnswerLine(const Judgement& judgement, const std::string& text, const std::string& sheetShown,
+                       bool sheetInReport, bool windowClosed)
+{
+    return std::string(kChildLinePrefix) + "result {\"judgement\":" + JudgementJson(judgement) +
+           ",\"text\":" + JsonString(text) + ",\"sheet_shown\":" + JsonString(sheetShown) +
+           ",\"sheet_in_report\":" + (sheetInReport ? "true" : "false") +
+           ",\"window_closed\":" + (windowClosed ? "true" : "false") + "}\n";
+}
+
+bool Flag(const JsonValue& answer, const char* key)
+{
+    const JsonValue* v = answer.Find(key);
+    return v && v->type == JsonValue::Type::Bool && v->boolean;
+}
+
+// The child: one file, as the parent asked for it, and its answer.
+int RunChild()
+{
+    const std::vector<std::string> args = CommandLineArguments();
+    CheckSettings settings;
+    std::vector<std::wstring> sheets;
+    std::wstring reportSheet, folder;
+    std::string file;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool value = i + 1 < args.size();
+        if (arg == "--quick") {
+            settings.quick = true;
+        } else if (arg == "--index" && value) {
+            settings.index = std::atoi(args[++i].c_str());
+        } else if (arg == "--count" && value) {
+            settings.count = std::atoi(args[++i].c_str());
+        } else if (arg == "--timeout" && value) {
+            settings.timeout = std::strtod(args[++i].c_str(), nullptr);
+        } else if (arg == "--sheet" && value) {
+            sheets.push_back(Wide(args[++i]));
+        } else if (arg == "--report-sheet" && value) {
+            reportSheet = Wide(args[++i]);
+        } else if (arg == "--folder" && value) {
+            folder = Wide(args[++i]);
+        } else if (arg == "--" && value) {
+            file = args[++i];
+        }
+    }
+    if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+    if (file.empty()) {
+        Err("moviehost: check --child is moviehost's own: it needs -- FILE\n");
+        return 2;
+    }
+    settings.progress = false;  // the parent shows it, from these lines
+    settings.onProgress = [&file](double position, double length) {
+        Out(std::string(kChildLinePrefix) + Format("progress %.3f %.3f\n", position, length));
+        MeetTestFault(file);
+    };
+
+    HWND hwnd = MakeWindow();
+    Pump(hwnd, 100);
+    cMovieView* view = GetcMovieView();  // gives this thread COM, too
+    g_paintingView = view;
+    CheckResult result = CheckMovie(hwnd, view, file, settings);
+    g_paintingView = nullptr;
+    Judgement& judgement = result.judgement;
+
+    std::string sheetShown;
+    bool inReport = false;
+    if (!reportSheet.empty()) sheets.push_back(reportSheet);
+    for (const std::wstring& sheet : sheets) {
+        if (result.frames.empty()) break;
+        std::string why;
+        const std::string title = file + "  -  " + VerdictWords(judgement.verdict);
+        if (SaveContactSheet(result.frames, kVideoRect, title, sheet, why)) {
+            if (sheet == reportSheet)
+                inReport = true;
+            else if (sheetShown.empty())
+                sheetShown = Utf8(sheet);
+        } else {
+            judgement.notes.push_back({ReasonCode::kSheetNotSaved, {why}, {}});
+        }
+    }
+    if (sheetShown.empty() && inReport) sheetShown = Utf8(reportSheet);
+    const bool windowClosed = !IsWindow(hwnd);
+    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed));
+    // Stop has run: nothing is left for the module to release at exit.
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    return 0;
+}
+
+// The progress line the person watching reads, as the child reports it.
+class ProgressLine {
+public:
+    ProgressLine(bool show, bool onErr, int index, int count)
+        : show_(show), onErr_(onErr), console_(onErr ? ErrIsConsole() : OutIsConsole()), index_(index), count_(count)
+    {
+    }
+    ~ProgressLine()
+    {
+        if (shown_) Write("\r                                                            \r");
+    }
+    void Show(double position, double length)
+    {
+        if (!show_) return;
+        const std::string of = count_ > 1 ? Format(" (file %d of %d)", index_, count_) : "";
+        const DWORD now = GetTickCount();
+        if (console_) {
+            Write(Format("\r  playing:    %s / %s%s   ", Seconds(position).c_str(), Seconds(length).c_str(), of.c_str()));
+            shown_ = true;
+        } else if (!written_ || now - last_ >= 1000) {
+            written_ = true;
+            last_ = now;
+            Write(Format("  playing:    %s / %s%s\n", Seconds(position).c_str(), Seconds(length).c_str(), of.c_str()));
+        }
+    }
+
+private:
+    void Write(const std::string& text) { onErr_ ? Err(text) : Out(text); }
+    const bool show_, onErr_, console_;
+    const int index_, count_;
+    bool shown_ = false, written_ = false;
+    DWORD last_ = 0;
+};
+
+// One file in a child: its answer, or the judgement of its end.
+struct ChildOutcome {
+    Judgement judgement;
+    std::string text;  // the lines a person reads under the file's name
+    std::string sheetShown;
+    bool sheetInReport = false;
+    bool windowClosed = false;
+};
+
+std::string CurrentFolder()
+{
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(n, L'\0');
+    folder.resize(GetCurrentDirectoryW(n, &folder[0]));
+    return Utf8(folder);
+}
+
+ChildOutcome CheckInChild(const Options& options, const std::string& file, size_t index, size_t count,
+                          const std::wstring& shotDir, const std::wstring& reportDir, const std::wstring& singleShot)
+{
+    std::vector<std::string> args = {"check", "--child", "--index", Format("%u", static_cast<unsigned>(index)),
+                                     "--count", Format("%u", static_cast<unsigned>(count))};
+    if (options.quick) args.push_back("--quick");
+    if (options.timeout > 0) args.insert(args.end(), {"--timeout", Format("%.3f", options.timeout)});
+    const std::string name = SheetName(file);
+    if (!singleShot.empty()) args.insert(args.end(), {"--sheet", Utf8(singleShot)});
+    if (!shotDir.empty()) args.insert(args.end(), {"--sheet", Utf8(shotDir + L"\\" + Wide(name))});
+    if (!reportDir.empty()) args.insert(args.end(), {"--report-sheet", Utf8(reportDir + L"\\" + Wide(name))});
+    // The folder the files are relative to, as an argument: a process cannot
+    // start in a folder whose path is longer than MAX_PATH, as a game's may be.
+    args.insert(args.end(), {"--folder", CurrentFolder(), "--", file});
+
+    ChildOutcome outcome;
+    ChildProcess child;
+    {
+        const bool talk = !options.json;
+        ProgressLine progress(talk || ErrIsConsole(), !talk, static_cast<int>(index), static_cast<int>(count));
+        if (child.Start(args, options.timeout)) {
+            while (!child.Poll([&progress](double position, double length) { progress.Show(position, length); }))
+                Sleep(20);
+        }
+    }
+    if (child.answered()) {
+        const JsonValue& answer = child.answer();
+        const JsonValue* judgement = answer.Find("judgement");
+        if (judgement && JudgementFromJson(*judgement, outcome.judgement)) {
+            outcome.text = answer.String("text");
+            outcome.sheetShown = answer.String("sheet_shown");
+            outcome.sheetInReport = Flag(answer, "sheet_in_report");
+            outcome.windowClosed = Flag(answer, "window_closed");
+            return outcome;
+        }
+    }
+    Facts facts;
+    facts.path.file = file;
+    facts.process = child.end();
+    if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;  // an answer it could not read
+    outcome.judgement = Judge(facts);
+    outcome.text = TextBlock(facts, outcome.judgement, "");
+    return outcome;
+}
+
+int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
+               const std::wstring& singleShot)
+{
+    std::vector<ReportRow> rows;
+    Tally tally;
+    int died = 0;
+    const bool talk = !options.json;
+    const size_t count = options.files.size();
+    std::string error;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& file = options.files[i];
+        if (talk)
+            Out(count > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(count)) + file + "\n"
+                          : file + "\n");
+        ChildOutcome outcome = CheckInChild(options, file, i + 1, count, shotDir, reportDir, singleShot);
+        Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
+        tally.Add(outcome.judgement.verdict);
+        for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
+        rows.push_back({file, std::move(outcome.judgement), outcome.sheetInReport ? SheetName(file) : std::string()});
+        // the person closed the window: they want no more files
+        if (outcome.windowClosed) break;
+    }
+    if (talk && options.check && count > 1) {
+        std::string summary = SummaryLine(tally, count);
+        if (died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", died));
+        Out(summary);
+    }
+    if (!reportDir.empty()) {
+        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows, options.quick), error)) {
+            if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
+        } else {
+            Err("moviehost: " + error + "\n");
+        }
+    }
+    return ExitStatus(tally);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return moviehost::RunList(argc - 2, argv + 2, kUsage);
+    if (argc >= 3 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[2], "--child") == 0) return RunChild();
+    if (TestFault() == "sleep") Sleep(INFINITE);  // a grandchild that a hung child left behind
 
     Options options;
     std::string error;
@@ -322,66 +595,5 @@ int main(int argc, char** argv)
     }
     options.files = files;
 
-    HWND hwnd = MakeWindow();
-    Pump(hwnd, 100);
-    cMovieView* view = GetcMovieView();  // gives this thread COM, too
-    g_paintingView = view;
-
-    std::vector<ReportRow> rows;
-    Tally tally;
-    const bool talk = !options.json;
-    for (size_t i = 0; i < options.files.size(); ++i) {
-        const std::string& file = options.files[i];
-        CheckSettings settings;
-        settings.quick = options.quick;
-        settings.timeout = options.timeout;
-        settings.index = static_cast<int>(i + 1);
-        settings.count = static_cast<int>(options.files.size());
-        settings.progress = talk || ErrIsConsole();
-        settings.progressOnErr = !talk;
-        if (talk) {
-            Out(options.files.size() > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(options.files.size())) + file + "\n"
-                                         : file + "\n");
-        }
-        CheckResult result = CheckMovie(hwnd, view, file, settings);
-        Judgement& judgement = result.judgement;
-
-        std::string sheetShown, sheetInReport;
-        std::vector<std::pair<std::wstring, std::string*>> sheets;
-        const std::string name = SheetName(file);
-        if (!singleShot.empty()) sheets.push_back({singleShot, &sheetShown});
-        if (!shotDir.empty()) sheets.push_back({shotDir + L"\\" + Wide(name), &sheetShown});
-        if (!reportDir.empty()) sheets.push_back({reportDir + L"\\" + Wide(name), &sheetInReport});
-        for (auto& sheet : sheets) {
-            if (result.frames.empty()) break;
-            std::string why;
-            const std::string title = file + "  -  " + VerdictWords(judgement.verdict);
-            if (SaveContactSheet(result.frames, kVideoRect, title, sheet.first, why)) {
-                if (sheet.second->empty()) *sheet.second = Utf8(sheet.first);
-            } else {
-                judgement.notes.push_back({ReasonCode::kSheetNotSaved, {why}, {}});
-            }
-        }
-        if (sheetShown.empty()) sheetShown = sheetInReport;
-        result.frames.clear();
-
-        Out(talk ? TextBlock(result.facts, judgement, sheetShown) : JsonLine(file, judgement, sheetShown));
-        tally.Add(judgement.verdict);
-        rows.push_back({file, std::move(judgement), sheetInReport.empty() ? std::string() : name});
-        if (!IsWindow(hwnd)) break;
-    }
-    g_paintingView = nullptr;
-    if (talk && options.check && options.files.size() > 1) Out(SummaryLine(tally, options.files.size()));
-    if (!reportDir.empty()) {
-        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows, options.quick), error)) {
-            if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
-        } else {
-            Err("moviehost: " + error + "\n");
-        }
-    }
-
-    // Stop has run for every movie: nothing is left for the module to release
-    // when it is unloaded at exit.
-    if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    return ExitStatus(tally);
+    return CheckFiles(options, shotDir, reportDir, singleShot);
 }

@@ -1,0 +1,255 @@
+// moviehost's child protocol: what a parent reads back from a child's output,
+// whatever else a dying child printed, how long it waits, and the words for
+// a child that gave no answer.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Batch.h"
+
+using moviehost::ChildLimit;
+using moviehost::ChildReader;
+using moviehost::JsonValue;
+using moviehost::ParseJson;
+using End = moviehost::ProcessFacts::End;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+const std::string kAnswer =
+    "moviehost-child result {\"file\":\"a\\\\caf\xc3\xa9.mp4\",\"verdict\":\"plays\",\"reasons\":[],"
+    "\"length_s\":2.000000,\"end_s\":null,\"window_closed\":false}\n";
+
+TEST(ChildJson, ReadsWhatAChildWrites)
+{
+    JsonValue v;
+    ASSERT_TRUE(ParseJson(kAnswer.substr(kAnswer.find('{')), v));
+    EXPECT_EQ(v.String("file"), "a\\caf\xc3\xa9.mp4");
+    EXPECT_EQ(v.String("verdict"), "plays");
+    double length = 0;
+    EXPECT_TRUE(v.Number("length_s", length));
+    EXPECT_EQ(length, 2.0);
+    EXPECT_FALSE(v.Number("end_s", length)) << "null is no number";
+    EXPECT_FALSE(v.Number("missing", length));
+    EXPECT_TRUE(v.Strings("reasons").empty());
+
+    ASSERT_TRUE(ParseJson(R"({"r":["a\u00e9\ud83d\ude00",7,"b\"\n"]})", v));
+    EXPECT_THAT(v.Strings("r"), ElementsAre("a\xc3\xa9\xf0\x9f\x98\x80", "b\"\n")) << "the number is no string";
+}
+
+// Each of these is what a child cut off or gone wrong could leave: none may
+// give a value, not even half of one.
+TEST(ChildJson, RefusesWhatIsNotOneWholeValue)
+{
+    const std::string deep = std::string(20, '[') + std::string(20, ']');
+    for (const std::string& text : std::vector<std::string>{
+             "", "{", "{\"a\":", "{\"a\":1", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "[1,]", "{\"a\":1} x",
+             "{\"a\":1}{\"b\":2}", "\"cut", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"", "\"\\udc00 alone\"",
+             "\"a\tb\"", std::string("\"a\0b\"", 5), "\"\xff\"", "\"\xc0\xaf\"" /* overlong '/' */,
+             "\"\xed\xa0\x80\"" /* a surrogate in UTF-8 */, "\"\xf4\x90\x80\x80\"" /* past U+10FFFF */,
+             "\"\xe2\x82\"" /* a sequence cut short */, "01", "1.", ".5", "-", "1e", "1e999", "tru", "nul",
+             deep}) {
+        JsonValue v;
+        EXPECT_FALSE(ParseJson(text, v)) << "accepted: " << text;
+    }
+}
+
+TEST(ChildReader, FindsItsLinesInAnyPiecesAmongGarbage)
+{
+    const std::string stream = "fixme:quartz:something\n\x01\xff garbage\r\nmoviehost-child progress 1.000 2.000\r\n" +
+                               kAnswer + "err:ntdll: after the answer\n";
+    // fed in one piece, and a byte at a time: the same lines
+    for (size_t piece : {stream.size(), size_t(1), size_t(7)}) {
+        ChildReader reader;
+        Lines lines;
+        for (size_t i = 0; i < stream.size(); i += piece) {
+            const Lines got = reader.Feed(stream.data() + i, std::min(piece, stream.size() - i));
+            lines.insert(lines.end(), got.begin(), got.end());
+        }
+        ASSERT_EQ(lines.size(), 2u) << "pieces of " << piece;
+        EXPECT_EQ(lines[0], std::make_pair(std::string("progress"), std::string("1.000 2.000")));
+        EXPECT_EQ(lines[1].first, "result");
+        JsonValue v;
+        EXPECT_TRUE(ParseJson(lines[1].second, v)) << lines[1].second;
+        EXPECT_THAT(reader.Printed(), HasSubstr("after the answer"));
+        EXPECT_THAT(reader.Printed(), Not(HasSubstr("moviehost-child")));
+    }
+}
+
+TEST(ChildReader, HalfAnAnswerIsNoAnswer)
+{
+    ChildReader reader;
+    const std::string cut = kAnswer.substr(0, kAnswer.size() / 2);
+    EXPECT_TRUE(reader.Feed(cut.data(), cut.size()).empty()) << "a line without its end";
+    // the dying child's last words run on in the same line: they are what it printed
+    const std::string more = "Unhandled exception: page fault on write access to 0x00000000\n";
+    EXPECT_TRUE(reader.Feed(more.data(), more.size()).empty());
+    EXPECT_EQ(reader.Excerpt(), "Unhandled exception: page fault on write access to 0x00000000");
+
+    // a line that only begins like one, or is indented, is not one
+    ChildReader other;
+    const std::string others = "  moviehost-child result {}\nmoviehost-childresult {}\n";
+    EXPECT_TRUE(other.Feed(others.data(), others.size()).empty());
+}
+
+TEST(ChildReader, ALineWithoutEndCostsABoundedAmount)
+{
+    ChildReader reader;
+    const std::string flood(1 << 16, 'x');
+    for (int i = 0; i < 40; ++i) reader.Feed(flood.data(), flood.size());  // 2.5 MB in one line
+    const std::string end = "\n" + kAnswer;
+    const Lines lines = reader.Feed(end.data(), end.size());
+    ASSERT_EQ(lines.size(), 1u) << "the answer after the flood is read";
+    EXPECT_LE(reader.Printed().size(), 16u * 1024 + 1);
+}
+
+TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
+{
+    ChildReader reader;
+    std::string printed;
+    for (int i = 0; i < 3000; ++i) printed += "line of a backtrace " + std::to_string(i) + "\n";  // 70 KB
+    printed.insert(0, "Unhandled exception: page fault on write access to 0x00000000\n");
+    printed += "bytes \x01\x1b[31m\xff\xfe caf\xc3\xa9\n";
+    reader.Feed(printed.data(), printed.size());
+    const std::string excerpt = reader.Excerpt();
+    EXPECT_THAT(excerpt, HasSubstr("Unhandled exception: page fault"));
+    EXPECT_THAT(excerpt, HasSubstr("caf\xc3\xa9")) << "valid UTF-8 kept";
+    EXPECT_THAT(excerpt, Not(HasSubstr("\x1b"))) << excerpt;
+    EXPECT_THAT(excerpt, Not(HasSubstr("\xff"))) << excerpt;
+    EXPECT_THAT(excerpt, HasSubstr("backtrace 2999"));
+    EXPECT_THAT(excerpt, Not(HasSubstr("backtrace 2990"))) << "the last lines only";
+    EXPECT_LE(excerpt.size(), 404u);
+    JsonValue v;
+    EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "fit for JSON as it is: " << excerpt;
+
+    ChildReader quiet;
+    EXPECT_EQ(quiet.Excerpt(), "");
+}
+
+TEST(ChildReader, ALongExcerptIsCutAtACharacter)
+{
+    ChildReader reader;
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += "\xc3\xa9";  // 600 bytes
+    line += "\n";
+    reader.Feed(line.data(), line.size());
+    const std::string excerpt = reader.Excerpt();
+    EXPECT_LE(excerpt.size(), 404u);
+    JsonValue v;
+    EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "no character split";
+}
+
+TEST(ChildLimit, FromTheLengthBetweenFloorAndCeiling)
+{
+    struct Case {
+        bool known;
+        double length, timeout, limit;
+    } cases[] = {
+        {false, 0, 0, ChildLimit::kStart},   // nothing known yet
+        {true, 0.5, 0, 20.75},               // 1.5 x 0.5 + 5 s of the child's wait + 15
+        {true, 4, 0, 26},                    // 1.5 x 4 + 5 + 15
+        {true, 1e9, 0, ChildLimit::kCeiling},
+        {true, -1, 0, ChildLimit::kStart},
+        {true, 4, 3, ChildLimit::kFloor},    // the child's own wait with room, at least the floor
+        {true, 4, 100, 115},
+        {false, 0, 3000, 3015},              // asked for: past the ceiling
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ChildLimit::Seconds(c.known, c.length, c.timeout), c.limit)
+            << c.known << " " << c.length << " " << c.timeout;
+}
+
+TEST(ChildEnd, FromWhatIsKnownOfTheEnd)
+{
+    const uint64_t GiB = uint64_t(1) << 30;
+    struct Case {
+        bool answered, killed;
+        uint32_t code;
+        const char* printed;
+        uint64_t peak;
+        End end;
+    } cases[] = {
+        {true, false, 0xC0000005u, "", 0, End::kAnswered},  // its answer stands
+        {false, true, 1, "failed to allocate", 0, End::kNoAnswer},
+        {false, false, 0, "GLib-ERROR **: failed to allocate 12556939 bytes", 0, End::kOutOfMemory},
+        {false, false, 3, "terminate called after throwing an instance of 'std::bad_alloc'", 0, End::kOutOfMemory},
+        {false, false, 1, "XIO: fatal IO error 12 (Cannot allocate memory)", 0, End::kOutOfMemory},
+        {false, false, 0xC0000017u, "", 0, End::kOutOfMemory},
+        // seen under Wine: no trace, exit code 0, 4060 MB of 4096 used
+        {false, false, 0, "", 4 * GiB - 36 * (1 << 20), End::kOutOfMemory},
+        {false, false, 0, "", 4 * GiB - 600 * (1 << 20), End::kExited},  // an ordinary player's 3.5 GB
+        {false, false, 0, "", 2 * GiB - 20 * (1 << 20), End::kOutOfMemory},
+        {false, false, 0, "", 0, End::kExited},
+        {false, false, 0xC0000005u, "", 0, End::kCrashed},
+        {false, false, 0xC00000FDu, "", 0, End::kCrashed},
+        {false, false, 139, "", 0, End::kCrashed},
+        {false, false, 2, "", 0, End::kExited},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(moviehost::ClassifyEnd(c.answered, c.killed, c.code, c.printed, c.peak), c.end)
+            << c.code << " '" << c.printed << "' " << c.peak;
+}
+
+// What the parent writes of a file is the child's judgement as it was: every
+// reason and note with its code and parameters, and the figures.
+TEST(ChildJudgement, ReadBackAsWritten)
+{
+    using moviehost::Judgement;
+    using moviehost::ReasonCode;
+    Judgement j;
+    j.verdict = moviehost::Verdict::kPartial;
+    j.reasons = {{ReasonCode::kCoverageLargerThanWindow, {}, {0.3912345678901234, 1920, 1080, 1024, 768}},
+                 {ReasonCode::kVideoToOtherRenderer, {"'Video Renderer', \"caf\xc3\xa9\"\n"}, {}}};
+    j.notes = {{ReasonCode::kNoSoundDevice, {}, {}}};
+    j.hasLength = true;
+    j.length = 2.0;
+    j.hasCoverage = true;
+    j.coverage = 1.0 / 3.0;
+    JsonValue v;
+    ASSERT_TRUE(ParseJson(moviehost::JudgementJson(j), v)) << moviehost::JudgementJson(j);
+    Judgement back;
+    ASSERT_TRUE(moviehost::JudgementFromJson(v, back));
+    EXPECT_EQ(back.verdict, j.verdict);
+    ASSERT_EQ(back.reasons.size(), 2u);
+    EXPECT_EQ(back.reasons[0].code, ReasonCode::kCoverageLargerThanWindow);
+    EXPECT_EQ(back.reasons[0].numbers, j.reasons[0].numbers) << "numbers exact";
+    EXPECT_EQ(back.reasons[1].texts, j.reasons[1].texts);
+    ASSERT_EQ(back.notes.size(), 1u);
+    EXPECT_EQ(back.notes[0].code, ReasonCode::kNoSoundDevice);
+    EXPECT_TRUE(back.hasLength);
+    EXPECT_EQ(back.length, 2.0);
+    EXPECT_FALSE(back.hasEnd);
+    EXPECT_EQ(back.coverage, j.coverage);
+
+    // an answer of another shape is no judgement
+    for (const char* other : {R"({"verdict":3,"reasons":[],"notes":[]})", R"({"verdict":1,"reasons":[{"code":406}],"notes":[]})",
+                              R"({"verdict":1,"reasons":[],"notes":{}})", R"({"reasons":[],"notes":[]})", "[]"}) {
+        ASSERT_TRUE(ParseJson(other, v)) << other;
+        EXPECT_FALSE(moviehost::JudgementFromJson(v, back)) << other;
+    }
+}
+
+// As the child's CommandLineToArgvW reads them: backslashes are literal
+// unless they come before a quote.
+TEST(ChildArguments, QuotedSoThatTheChildReadsThemBack)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"Z:\\movies\\intro.avi", "Z:\\movies\\intro.avi"},
+        {"with space", "\"with space\""},
+        {"", "\"\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\dir with space\\", "\"C:\\dir with space\\\\\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(moviehost::QuoteArgument(c.first), c.second) << c.first;
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// How a batch checks each file in a child process of its own: the lines a
+// child sends its parent, reading them back from whatever else it printed, the
+// time it is given, and what its end says when it gives no answer.
+//
+// Platform-free: the parent's side of the process calls lives in
+// ChildProcess.cpp, and everything here is tested natively.
+//
+// A child writes to its standard output, one line each:
+//
+//   moviehost-child progress 1.250 4.000  position and length, while it plays
+//   moviehost-child result {...}         its answer, one JSON object: its
+//                                        judgement and what it wrote of it
+//
+// Any other line is the child's own or its platform's printing, kept only as
+// the excerpt of what it last printed. Several children can run at once: each
+// has a pipe of its own, and the parent writes their answers in the order of
+// the files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Facts.h"
+#include "Reasons.h"
+
+namespace moviehost {
+
+extern const char kChildLinePrefix[];  // "moviehost-child "
+
+// A JSON value as a child sends it. Parsing is strict: a line cut short, a
+// stray byte, nesting deeper than a result needs or an invalid UTF-8 sequence
+// inside a string makes the whole line unreadable, never half a value.
+struct JsonValue {
+    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string string;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    const JsonValue* Find(const std::string& key) const;  // null when absent
+    // The member `key` as the type asked for, or `fallback`.
+    std::string String(const std::string& key, const std::string& fallback = "") const;
+    bool Number(const std::string& key, double& out) const;
+    std::vector<std::string> Strings(const std::string& key) const;
+};
+bool ParseJson(const std::string& text, JsonValue& out);
+
+// Reads a child's output as it arrives, in pieces of any size.
+class ChildReader {
+public:
+    // Feeds bytes; returns the protocol lines completed by them, in order,
+    // each as (word, rest): ("progress", "1.000 4.000"), ("result", "{...}").
+    // A result line is returned only when it holds one whole JSON value.
+    std::vector<std::pair<std::string, std::string>> Feed(const char* data, size_t size);
+    // What the child printed besides its protocol lines, its last lines only,
+    // made readable: control bytes and invalid UTF-8 become '?'.
+    std::string Excerpt() const;
+    // Everything printed besides the protocol lines, up to a bound, for the
+    // traces of running out of memory.
+    const std::string& Printed() const { return printed_; }
+
+private:
+    void Line(std::string line, std::vector<std::pair<std::string, std::string>>& out);
+    std::string partial_;
+    std::string printed_;  // the last kPrintedKept bytes of non-protocol output
+    std::string telling_;  // the line that names the fault best
+    int telling_rank_ = 1 << 20;
+};
+
+// How long a child may take: until its movie's length is known, a fixed
+// start; then from the length (playing it one and a half times over, with
+// room for the platform to start and stop), between a floor and a ceiling.
+// `timeout` (the --timeout given, 0 for none) is the child's own wait for the
+// end: the limit is then that with room beyond it, and may pass the ceiling.
+struct ChildLimit {
+    static constexpr double kStart = 30.0;    // seconds for the process, COM and the graph
+    static constexpr double kGrace = 15.0;    // beyond the child's own wait
+    static constexpr double kFloor = 20.0;
+    static constexpr double kCeiling = 600.0;
+    static double Seconds(bool lengthKnown, double length, double timeout);
+};
+
+// Why a child gave no answer, from what is known of its end. `killed`: the
+// parent ended it at its time limit; `peakVirtual`: the most address space
+// it was seen to use (0 when unknown). A 32-bit process has 2 GiB of it, or
+// 4 GiB where the system gives it more (a 64-bit Windows with a
+// large-address-aware program, and the platform's own libraries under Wine):
+// a death with less than kAddressHeadroom of it left is running out of it.
+constexpr double kAddressHeadroom = 0.03;
+ProcessFacts::End ClassifyEnd(bool answered, bool killed, uint32_t exitCode, const std::string& printed,
+                              uint64_t peakVirtual);
+// The address space a process that used `peakVirtual` had: 2 or 4 GiB.
+uint64_t AddressSpace(uint64_t peakVirtual);
+
+// The judgement of a file as a child sends it, and read back: the verdict,
+// the reasons and notes with their codes and parameters, and the figures.
+std::string JudgementJson(const Judgement& judgement);
+bool JudgementFromJson(const JsonValue& value, Judgement& judgement);
+
+// Quotes one argument for a Windows command line, so that the child's
+// CommandLineToArgvW gives it back unchanged.
+std::string QuoteArgument(const std::string& arg);
+
+}  // namespace moviehost
