@@ -118,15 +118,19 @@ TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
     printed.insert(0, "Unhandled exception: page fault on write access to 0x00000000\n");
     printed += "bytes \x01\x1b[31m\xff\xfe caf\xc3\xa9\n";
     reader.Feed(printed.data(), printed.size());
-    const std::string excerpt = reader.Excerpt();
-    EXPECT_THAT(excerpt, HasSubstr("Unhandled exception: page fault"));
+    std::string excerpt = reader.Excerpt();
+    EXPECT_EQ(excerpt, "Unhandled exception: page fault on write access to 0x00000000")
+        << "the line that names the fault, though 70 KB came after it";
+    JsonValue v;
+
+    ChildReader noFault;
+    printed = "line one\nbytes \x01\x1b[31m\xff\xfe caf\xc3\xa9\n";
+    noFault.Feed(printed.data(), printed.size());
+    excerpt = noFault.Excerpt();
+    EXPECT_THAT(excerpt, HasSubstr("line one | bytes")) << "the last lines";
     EXPECT_THAT(excerpt, HasSubstr("caf\xc3\xa9")) << "valid UTF-8 kept";
     EXPECT_THAT(excerpt, Not(HasSubstr("\x1b"))) << excerpt;
     EXPECT_THAT(excerpt, Not(HasSubstr("\xff"))) << excerpt;
-    EXPECT_THAT(excerpt, HasSubstr("backtrace 2999"));
-    EXPECT_THAT(excerpt, Not(HasSubstr("backtrace 2990"))) << "the last lines only";
-    EXPECT_LE(excerpt.size(), 404u);
-    JsonValue v;
     EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "fit for JSON as it is: " << excerpt;
 
     ChildReader quiet;
@@ -141,7 +145,7 @@ TEST(ChildReader, ALongExcerptIsCutAtACharacter)
     line += "\n";
     reader.Feed(line.data(), line.size());
     const std::string excerpt = reader.Excerpt();
-    EXPECT_LE(excerpt.size(), 404u);
+    EXPECT_LE(excerpt.size(), 120u);
     JsonValue v;
     EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "no character split";
 }

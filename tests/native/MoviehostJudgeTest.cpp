@@ -50,6 +50,32 @@ void Died(Facts& f, ProcessFacts::End end, uint32_t exitCode)
     f.process.exitCode = exitCode;
 }
 
+// The platform's check over its AVI and its MP4, with `fault` done to both
+// (null: they played right).
+void Spills(PlatformMovieFacts& m) { m.spillsOut = true; }
+void AviWindow(PlatformMovieFacts& m) { m.otherWindow = m.container == ContainerFacts::Kind::kAvi; }
+void NoPicture(PlatformMovieFacts& m) { m.noPicture = true; }
+void Garbled(PlatformMovieFacts& m) { m.garbled = m.container == ContainerFacts::Kind::kIsoMedia; }
+PlatformFacts Platform(void (*fault)(PlatformMovieFacts&))
+{
+    PlatformFacts p;
+    p.checked = true;
+    p.movies = {{"an uncompressed AVI", ContainerFacts::Kind::kAvi, true, false, false, false, false},
+                {"an H.264 MP4", ContainerFacts::Kind::kIsoMedia, true, false, false, false, false}};
+    for (PlatformMovieFacts& m : p.movies) {
+        if (fault) fault(m);
+        m.played = !m.otherWindow && !m.spillsOut && !m.noPicture && !m.garbled;
+    }
+    return p;
+}
+
+void OtherWindowOnly(Facts& f, ContainerFacts::Kind kind)
+{
+    f.container.kind = kind;
+    f.graph.windowlessConnected = false;
+    f.graph.otherVideoRenderers = {"Video Renderer"};
+}
+
 void Coverages(Facts& f, std::vector<double> shares)
 {
     f.screen.samples.clear();
@@ -318,6 +344,23 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a player that did not answer in time",
          [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 59.6; }, Verdict::kDoesNotPlay,
          {Code::kPlayerNoAnswer}, {}, "the player gave no answer within 60 s and was stopped"},
+        // what the platform's own check found in its own movies
+        {"picture outside the rectangle, on a platform that draws every movie so",
+         [](Facts& f) { f.screen.samples[2].drawnOutside = true; f.platform = Platform(Spills); }, Verdict::kPartial,
+         {Code::kSpillsOutOnThisPlatform}, {}, "the platform's fault, not the file's"},
+        {"picture outside the rectangle, on a platform whose check saw it keep to it",
+         [](Facts& f) { f.screen.samples[2].drawnOutside = true; f.platform = Platform(nullptr); }, Verdict::kPartial,
+         {Code::kSpillsOut}},
+        {"an AVI's video in a window of its own, on a platform that sends every AVI there",
+         [](Facts& f) { OtherWindowOnly(f, ContainerFacts::Kind::kAvi); f.platform = Platform(AviWindow); },
+         Verdict::kPartial, {Code::kVideoToOtherRendererOnThisPlatform}},
+        {"an MP4's video in a window of its own, on a platform that sends only AVIs there",
+         [](Facts& f) { OtherWindowOnly(f, ContainerFacts::Kind::kIsoMedia); f.platform = Platform(AviWindow); },
+         Verdict::kPartial, {Code::kVideoToOtherRenderer}},
+        {"no picture, on a platform that shows none of any movie",
+         [](Facts& f) { Coverages(f, {0.0, 0.0}); f.platform = Platform(NoPicture); }, Verdict::kDoesNotPlay,
+         {Code::kNoPictureOnThisPlatform}},
+
         {"a player that could not start",
          [](Facts& f) { Died(f, ProcessFacts::End::kNotStarted, 0); f.process.startError = "access denied"; },
          Verdict::kDoesNotPlay, {Code::kPlayerNotStarted}, {}, "the player could not be started: access denied"},
@@ -338,6 +381,44 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
             for (const Reason& r : j.reasons) all += Words(r) + "\n";
             EXPECT_NE(all.find(c.words), std::string::npos) << all;
         }
+    }
+}
+
+TEST(MoviehostJudgeTest, ThePlatformsOwnCheck)
+{
+    struct PlatformCase {
+        const char* name;
+        PlatformFacts platform;
+        Verdict verdict;
+        std::vector<Code> codes;
+        const char* words;
+    };
+    PlatformFacts died;
+    died.process.end = ProcessFacts::End::kCrashed;
+    died.process.exitCode = 0xC0000005u;
+    const PlatformCase cases[] = {
+        {"its movies played right: nothing to say", Platform(nullptr), Verdict::kPlays, {}, ""},
+        {"the rectangle ignored, said once for both movies", Platform(Spills), Verdict::kPartial,
+         {Code::kPlatformIgnoresRectangle}, "ignores the destination rectangle"},
+        {"the AVI in a window of its own", Platform(AviWindow), Verdict::kPartial, {Code::kPlatformVideoInOwnWindow},
+         "sends the video of an uncompressed AVI to a renderer in a window of its own"},
+        {"no picture of either", Platform(NoPicture), Verdict::kPartial,
+         {Code::kPlatformNoPicture, Code::kPlatformNoPicture}, "shows no picture of an H.264 MP4"},
+        {"the MP4 garbled", Platform(Garbled), Verdict::kPartial, {Code::kPlatformGarbled},
+         "draws an H.264 MP4 garbled"},
+        {"its player crashed", died, Verdict::kDoesNotPlay, {Code::kPlatformCheckFailed},
+         "the platform's own check gave no answer: the player crashed with exit code 0xC0000005"},
+    };
+    for (const PlatformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Judgement j = JudgePlatform(c.platform);
+        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
+        std::vector<int> codes;
+        for (Code code : c.codes) codes.push_back(CodeNumber(code));
+        EXPECT_EQ(Numbers(j.reasons), codes);
+        std::string all;
+        for (const Reason& r : j.reasons) all += Words(r) + "\n";
+        EXPECT_NE(all.find(c.words), std::string::npos) << all;
     }
 }
 

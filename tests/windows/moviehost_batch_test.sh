@@ -8,7 +8,7 @@
 leftovers() {
     winexe="$(winpath "$exe")"
     for p in /proc/[0-9]*; do
-        args="$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)"
+        args="$(cat "$p/cmdline" 2>/dev/null | tr '\0' ' ')"
         case "$args" in
             "$winexe"*crash.mp4*|"$winexe"*hang.mp4*|"$winexe"|"$winexe ") echo "${p#/proc/}" ;;
         esac
@@ -38,6 +38,8 @@ EOF
 block faults crash.mp4 | grep -q 'moviehost-child' && fail "faults: the crashed player's half answer is shown"
 block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faults: control bytes passed on"
 expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+# the platform's own check passes on Wine 8, and then says nothing
+grep -q '^platform:' "$work/faults.out" && fail "faults: the platform's check spoke on a platform that passes"
 left="$(leftovers)"
 [ -z "$left" ] || { fail "faults: processes left after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
@@ -70,6 +72,9 @@ run corpus check --json -- "$@"
 python3 - "$work/corpus.out" "$work/corpus.table" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+platform = json.loads(lines.pop(0)) if lines else {}
+if (platform.get("kind"), platform.get("passed"), platform.get("codes")) != ("platform", True, []):
+    print("the first object is not a platform that passed:", platform); sys.exit(1)
 table = [l.split("|") for l in open(sys.argv[2], encoding="utf-8").read().splitlines()]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))

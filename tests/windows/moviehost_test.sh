@@ -111,6 +111,10 @@ run quick check --quick --json --report "$(winpath "$work/report")" \
 python3 - "$work/quick.out" <<'EOF' || fail "quick: the JSON is not what it should be"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+# first the platform's own check: on Wine 8 it passes, with nothing to say
+platform = json.loads(lines.pop(0)) if lines else {}
+if (platform.get("schema"), platform.get("kind"), platform.get("passed"), platform.get("codes")) != (2, "platform", True, []):
+    print("the first object is not a platform that passed:", platform); sys.exit(1)
 # file (by its ending), verdict, words one reason holds, coverage: None, a number, or "some"
 table = [
     ("check-1080p.mp4", "partial", ["of the 800x600 rectangle", "1920x1080", "larger than the window"], "some"),

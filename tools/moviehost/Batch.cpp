@@ -22,7 +22,7 @@ constexpr size_t kLineMax = 1 << 20;
 constexpr size_t kPrintedKept = 16 * 1024;
 // The excerpt a person reads.
 constexpr size_t kExcerptLines = 4;
-constexpr size_t kExcerptChars = 400;
+constexpr size_t kExcerptChars = 120;  // what a reason quotes whole
 // Words that name a fault, the strongest first: a debugger's "Unhandled
 // exception: page fault ...", a library's "ERROR", the C++ runtime's
 // "terminate called".
@@ -354,7 +354,7 @@ void ChildReader::Line(std::string line, std::vector<std::pair<std::string, std:
     for (int rank = 0; rank < telling_rank_ && rank < static_cast<int>(sizeof kTelling / sizeof *kTelling); ++rank) {
         const size_t at = line.find(kTelling[rank]);
         if (at != std::string::npos) {
-            telling_ = line.substr(at, kExcerptChars);
+            telling_ = line.substr(at, 4 * kExcerptChars);
             telling_rank_ = rank;
             break;
         }
@@ -378,18 +378,24 @@ std::string ChildReader::Excerpt() const
         if (!line.empty()) lines.push_back(line);
         start = end + 1;
     }
-    const std::string& telling = telling_;
-    std::string out;
-    const size_t tail = telling.empty() ? kExcerptLines : 2;
-    for (size_t k = lines.size() > tail ? lines.size() - tail : 0; k < lines.size(); ++k)
-        if (!Contains(lines[k], telling.c_str()) || telling.empty()) out += (out.empty() ? "" : " | ") + lines[k];
-    if (!telling.empty()) out = telling + (out.empty() ? "" : " ... " + out);
+    // The line that names the fault, or else the last lines.
+    std::string out = telling_;
+    if (out.empty())
+        for (size_t k = lines.size() > kExcerptLines ? lines.size() - kExcerptLines : 0; k < lines.size(); ++k)
+            out += (out.empty() ? "" : " | ") + lines[k];
     out = Readable(out);
     if (out.size() > kExcerptChars) {
-        // keep the end, where the cause is; cut at a character's start
-        size_t from = out.size() - kExcerptChars;
-        while (from < out.size() && (static_cast<unsigned char>(out[from]) & 0xC0) == 0x80) ++from;
-        out = "..." + out.substr(from);
+        if (!telling_.empty()) {
+            // its start names the fault; cut at a character's start
+            size_t to = kExcerptChars - 3;
+            while (to > 0 && (static_cast<unsigned char>(out[to]) & 0xC0) == 0x80) --to;
+            out = out.substr(0, to) + "...";
+        } else {
+            // keep the end, where the cause is; cut at a character's start
+            size_t from = out.size() - (kExcerptChars - 3);
+            while (from < out.size() && (static_cast<unsigned char>(out[from]) & 0xC0) == 0x80) ++from;
+            out = "..." + out.substr(from);
+        }
     }
     return out;
 }
@@ -504,6 +510,50 @@ bool JudgementFromJson(const JsonValue& v, Judgement& j)
     j.hasLength = v.Number("length_s", j.length);
     j.hasEnd = v.Number("end_s", j.end);
     j.hasCoverage = v.Number("coverage", j.coverage);
+    return true;
+}
+
+std::string PlatformJson(const PlatformFacts& p)
+{
+    std::string out = std::string("{\"checked\":") + (p.checked ? "true" : "false") + ",\"movies\":[";
+    for (size_t i = 0; i < p.movies.size(); ++i) {
+        const PlatformMovieFacts& m = p.movies[i];
+        const int container = m.container == ContainerFacts::Kind::kAvi ? 1 : m.container == ContainerFacts::Kind::kIsoMedia ? 2 : 0;
+        out += (i ? "," : "") + std::string("{\"kind\":") + JsonString(m.kind) +
+               ",\"container\":" + std::to_string(container);
+        for (const auto& flag : {std::make_pair("played", m.played), std::make_pair("other_window", m.otherWindow),
+                                 std::make_pair("spills_out", m.spillsOut), std::make_pair("no_picture", m.noPicture),
+                                 std::make_pair("garbled", m.garbled)})
+            out += std::string(",\"") + flag.first + "\":" + (flag.second ? "true" : "false");
+        out += "}";
+    }
+    return out + "]}";
+}
+
+bool PlatformFromJson(const JsonValue& v, PlatformFacts& p)
+{
+    p = PlatformFacts();
+    const JsonValue* checked = v.Find("checked");
+    const JsonValue* movies = v.Find("movies");
+    if (!checked || checked->type != JsonValue::Type::Bool || !movies || movies->type != JsonValue::Type::Array)
+        return false;
+    p.checked = checked->boolean;
+    for (const JsonValue& item : movies->items) {
+        PlatformMovieFacts m;
+        double container = 0;
+        if (item.type != JsonValue::Type::Object || !item.Number("container", container)) return false;
+        m.kind = item.String("kind");
+        m.container = container == 1 ? ContainerFacts::Kind::kAvi : container == 2 ? ContainerFacts::Kind::kIsoMedia
+                                                                                    : ContainerFacts::Kind::kUnknown;
+        for (const auto& flag : {std::make_pair("played", &m.played), std::make_pair("other_window", &m.otherWindow),
+                                 std::make_pair("spills_out", &m.spillsOut), std::make_pair("no_picture", &m.noPicture),
+                                 std::make_pair("garbled", &m.garbled)}) {
+            const JsonValue* f = item.Find(flag.first);
+            if (!f || f->type != JsonValue::Type::Bool) return false;
+            *flag.second = f->boolean;
+        }
+        p.movies.push_back(std::move(m));
+    }
     return true;
 }
 

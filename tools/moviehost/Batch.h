@@ -100,6 +100,12 @@ uint64_t AddressSpace(uint64_t peakVirtual);
 std::string JudgementJson(const Judgement& judgement);
 bool JudgementFromJson(const JsonValue& value, Judgement& judgement);
 
+// What the platform's own check found, as its child answers it and as each
+// file's child is given it (checked and its movies; how a player ended is the
+// parent's to know).
+std::string PlatformJson(const PlatformFacts& platform);
+bool PlatformFromJson(const JsonValue& value, PlatformFacts& platform);
+
 // Quotes one argument for a Windows command line, so that the child's
 // CommandLineToArgvW gives it back unchanged.
 std::string QuoteArgument(const std::string& arg);

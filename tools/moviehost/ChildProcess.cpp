@@ -112,7 +112,7 @@ void ChildProcess::Read(const std::function<void(double, double)>& progress)
                 }
             } else if (line.first == "result" && !answered_) {
                 JsonValue value;
-                if (ParseJson(line.second, value) && value.type == JsonValue::Type::Object && value.Find("judgement")) {
+                if (ParseJson(line.second, value) && value.type == JsonValue::Type::Object) {
                     answer_ = std::move(value);
                     answered_ = true;
                     answeredAt_ = GetTickCount();
@@ -152,7 +152,7 @@ void ChildProcess::ReadMemory()
 {
     typedef LONG(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
     static const QueryProcess query =
-        reinterpret_cast<QueryProcess>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess"));
+        reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
     VM_COUNTERS counters = {};
     if (query && query(process_, ProcessVmCounters, &counters, sizeof counters, nullptr) == 0)
         peakVirtual_ = std::max<uint64_t>(peakVirtual_, std::max(counters.PeakVirtualSize, counters.VirtualSize));

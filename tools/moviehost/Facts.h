@@ -112,8 +112,23 @@ struct ProcessFacts {
     std::string startError;      // the platform's words (kNotStarted)
 };
 
+// What the platform did with a movie whose picture is known (four quarters:
+// red, green, blue, white), played before the files.
+struct PlatformMovieFacts {
+    std::string kind;                 // "an uncompressed AVI", for people
+    ContainerFacts::Kind container = ContainerFacts::Kind::kUnknown;  // the files that go its way
+    bool played = false;              // its picture showed right, in the rectangle
+    bool otherWindow = false;         // its video went to a renderer in a window of its own
+    bool spillsOut = false;           // picture outside the rectangle
+    bool noPicture = false;           // the rectangle stayed black
+    bool garbled = false;             // the quarters not as the movie holds them
+};
+
 // What the platform's own check found before the files.
 struct PlatformFacts {
+    bool checked = false;             // the check ran and answered
+    ProcessFacts process;             // how its player ended, when it gave no answer
+    std::vector<PlatformMovieFacts> movies;
 };
 
 struct Facts {

@@ -128,12 +128,57 @@ bool PlayerFailed(const ProcessFacts& p, Judgement& j)
     return true;
 }
 
+// The platform's check played a movie that goes the way of this file's.
+const PlatformMovieFacts* PlatformMovie(const Facts& f, bool (*fault)(const PlatformMovieFacts&))
+{
+    for (const PlatformMovieFacts& m : f.platform.movies)
+        if (fault(m) && (m.container == f.container.kind)) return &m;
+    return nullptr;
+}
+
+bool EveryMovie(const Facts& f, bool (*fault)(const PlatformMovieFacts&))
+{
+    if (f.platform.movies.empty()) return false;
+    for (const PlatformMovieFacts& m : f.platform.movies)
+        if (!fault(m)) return false;
+    return true;
+}
+
+bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
+bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
+
 }  // namespace
 
 bool PathOpens(const PathFacts& path)
 {
     Judgement j;
     return !PathFails(path, j);
+}
+
+Judgement JudgePlatform(const PlatformFacts& p)
+{
+    Judgement j;
+    if (!p.checked) {
+        j.verdict = Verdict::kDoesNotPlay;
+        Judgement player;
+        PlayerFailed(p.process, player);
+        j.reasons.push_back(Make(ReasonCode::kPlatformCheckFailed, {player.reasons.empty() ? "" : Words(player.reasons[0])}));
+        j.notes = player.notes;
+        return j;
+    }
+    bool spills = false;
+    for (const PlatformMovieFacts& m : p.movies) spills = spills || m.spillsOut;
+    if (spills) j.reasons.push_back(Make(ReasonCode::kPlatformIgnoresRectangle));
+    for (const PlatformMovieFacts& m : p.movies) {
+        if (m.otherWindow)
+            j.reasons.push_back(Make(ReasonCode::kPlatformVideoInOwnWindow, {m.kind}));
+        else if (m.noPicture)
+            j.reasons.push_back(Make(ReasonCode::kPlatformNoPicture, {m.kind}));
+        else if (m.garbled)
+            j.reasons.push_back(Make(ReasonCode::kPlatformGarbled, {m.kind}));
+    }
+    j.verdict = j.reasons.empty() ? Verdict::kPlays : Verdict::kPartial;
+    return j;
 }
 
 bool CutOffReason(const ContainerFacts& c, Reason& reason)
@@ -186,7 +231,9 @@ Judgement Judge(const Facts& f)
 
     std::vector<Reason> partial;
     if (videoElsewhere && !videoToModule)
-        partial.push_back(Make(ReasonCode::kVideoToOtherRenderer, {Quoted(g.otherVideoRenderers)}));
+        partial.push_back(Make(PlatformMovie(f, OtherWindow) ? ReasonCode::kVideoToOtherRendererOnThisPlatform
+                                                             : ReasonCode::kVideoToOtherRenderer,
+                               {Quoted(g.otherVideoRenderers)}));
     else if (videoElsewhere)
         partial.push_back(Make(ReasonCode::kSecondRenderer, {Quoted(g.otherVideoRenderers)}));
     if (videoToModule && g.videoLeftOver) j.notes.push_back(Make(ReasonCode::kVideoStreamLeftOver));
@@ -206,7 +253,7 @@ Judgement Judge(const Facts& f)
         return j;
     }
     if (j.hasCoverage && coverageMax == 0.0 && videoToModule) {
-        j.reasons.push_back(Make(ReasonCode::kNoPicture));
+        j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
         return j;
     }
     if (j.hasCoverage && j.coverage < kFullCoverage && videoToModule) {
@@ -217,7 +264,10 @@ Judgement Judge(const Facts& f)
         else
             partial.push_back(Make(ReasonCode::kCoverage, {}, {j.coverage}));
     }
-    if (outside) partial.push_back(Make(ReasonCode::kSpillsOut));
+    // the platform's check saw its own movies spill out too: the rectangle is the platform's
+    bool platformSpills = false;
+    for (const PlatformMovieFacts& m : f.platform.movies) platformSpills = platformSpills || m.spillsOut;
+    if (outside) partial.push_back(Make(platformSpills ? ReasonCode::kSpillsOutOnThisPlatform : ReasonCode::kSpillsOut));
     const ContainerFacts& c = f.container;
     if (c.rotation && videoToModule) partial.push_back(Make(ReasonCode::kRotationIgnored, {}, {double(c.rotation)}));
 

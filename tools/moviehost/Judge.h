@@ -26,6 +26,10 @@ Judgement Judge(const Facts& facts);
 // nothing more to look at.
 bool PathOpens(const PathFacts& path);
 
+// The platform's own check: "plays" when its test movies showed right, or
+// partial with the faults it found (7xx), each said once, before the files.
+Judgement JudgePlatform(const PlatformFacts& platform);
+
 // The reason a file's header gives for being cut off, when it gives one.
 bool CutOffReason(const ContainerFacts& container, Reason& reason);
 

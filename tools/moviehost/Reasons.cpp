@@ -75,6 +75,31 @@ const Entry kWords[] = {
     {ReasonCode::kNoEnd,
      "the end was not reached within {s0}: IsPlaying still read true, so a host waiting for the end would wait on"},
 
+    {ReasonCode::kSpillsOutOnThisPlatform,
+     "the picture spills out of the 800x600 rectangle over the rest of the window: this platform's renderer ignores "
+     "the destination rectangle, with every movie (its own check found it), so this is the platform's fault, not "
+     "the file's"},
+    {ReasonCode::kVideoToOtherRendererOnThisPlatform,
+     "the video went to another renderer ({t0}) in a window of its own: this platform does so with every movie of "
+     "this kind (its own check found it), so this is the platform's fault, not the file's"},
+    {ReasonCode::kNoPictureOnThisPlatform,
+     "nothing of the movie reached the window: this platform shows no picture of any movie (its own check found "
+     "it), so this is the platform's fault, not the file's"},
+
+    {ReasonCode::kPlatformIgnoresRectangle,
+     "this platform's renderer ignores the destination rectangle: the picture spills out of the 800x600 rectangle "
+     "over the whole window, and every movie will look like this here"},
+    {ReasonCode::kPlatformVideoInOwnWindow,
+     "this platform sends the video of {t0} to a renderer in a window of its own, not to the module's: every such "
+     "movie will look like this here"},
+    {ReasonCode::kPlatformNoPicture,
+     "this platform shows no picture of {t0}: the rectangle stays black, and every such movie will look like this "
+     "here"},
+    {ReasonCode::kPlatformGarbled,
+     "this platform's renderer draws {t0} garbled: a picture of four coloured quarters came out wrong, and every "
+     "such movie will look like this here"},
+    {ReasonCode::kPlatformCheckFailed, "the platform's own check gave no answer[: {t0}]"},
+
     {ReasonCode::kPlayerOutOfMemory,
      "the player ran out of memory: its address space reached {n0} MB of {n1} MB before it died"},
     {ReasonCode::kPlayerOutOfMemoryTraced, "the player ran out of memory (exit code {c0})"},

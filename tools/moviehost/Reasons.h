@@ -5,7 +5,9 @@
 // new numbers. The hundreds group them by kind of fault:
 //   1xx the path, 2xx the content and its decoding, 3xx a file cut off or a
 //   header set aside, 4xx the picture and its renderer, 5xx the end, 6xx the
-//   player process that checked the file, 9xx notes that change no verdict.
+//   player process that checked the file, 7xx what the platform's own check
+//   found (of the platform, before the files), 9xx notes that change no
+//   verdict.
 #pragma once
 
 #include <string>
@@ -47,6 +49,10 @@ enum class ReasonCode : int {
     kCoverageLargerThanWindow = 407,
     kSpillsOut = 408,
     kRotationIgnored = 409,
+    // the same faults, where the platform's own check found them in every movie
+    kSpillsOutOnThisPlatform = 430,
+    kVideoToOtherRendererOnThisPlatform = 431,
+    kNoPictureOnThisPlatform = 432,
 
     kEndsEarly = 501,
     kNoEnd = 502,
@@ -59,6 +65,12 @@ enum class ReasonCode : int {
     kPlayerEndedWithoutAnswer = 604,
     kPlayerNoAnswer = 605,
     kPlayerNotStarted = 606,
+
+    kPlatformIgnoresRectangle = 701,
+    kPlatformVideoInOwnWindow = 702,
+    kPlatformNoPicture = 703,
+    kPlatformGarbled = 704,
+    kPlatformCheckFailed = 705,
 
     kOtherRendererToo = 901,  // no longer given: another renderer beside the module's is 402
     kVideoStreamLeftOver = 902,

@@ -25,6 +25,7 @@
 #include "MovieView.h"
 #include "Report.h"
 #include "Screenshot.h"
+#include "SelfCheck.h"
 #include "Text.h"
 
 using namespace moviehost;
@@ -343,6 +344,8 @@ int RunChild()
     std::vector<std::wstring> sheets;
     std::wstring reportSheet, folder;
     std::string file;
+    PlatformFacts platform;
+    bool selfCheck = false;
     for (size_t i = 3; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool value = i + 1 < args.size();
@@ -360,11 +363,27 @@ int RunChild()
             reportSheet = Wide(args[++i]);
         } else if (arg == "--folder" && value) {
             folder = Wide(args[++i]);
+        } else if (arg == "--platform" && value) {
+            JsonValue v;
+            if (ParseJson(args[++i], v)) PlatformFromJson(v, platform);
+        } else if (arg == "--self-check") {
+            selfCheck = true;
         } else if (arg == "--" && value) {
             file = args[++i];
         }
     }
     if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+    if (selfCheck) {
+        HWND hwnd = MakeWindow();
+        Pump(hwnd, 100);
+        cMovieView* view = GetcMovieView();
+        g_paintingView = view;
+        const PlatformFacts found = CheckPlatform(hwnd, view);
+        g_paintingView = nullptr;
+        Out(std::string(kChildLinePrefix) + "result {\"platform\":" + PlatformJson(found) + "}\n");
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        return 0;
+    }
     if (file.empty()) {
         Err("moviehost: check --child is moviehost's own: it needs -- FILE\n");
         return 2;
@@ -381,6 +400,9 @@ int RunChild()
     g_paintingView = view;
     CheckResult result = CheckMovie(hwnd, view, file, settings);
     g_paintingView = nullptr;
+    // judged knowing what the platform does with every movie
+    result.facts.platform = platform;
+    result.judgement = Judge(result.facts);
     Judgement& judgement = result.judgement;
 
     std::string sheetShown;
@@ -459,7 +481,8 @@ std::string CurrentFolder()
 }
 
 ChildOutcome CheckInChild(const Options& options, const std::string& file, size_t index, size_t count,
-                          const std::wstring& shotDir, const std::wstring& reportDir, const std::wstring& singleShot)
+                          const std::wstring& shotDir, const std::wstring& reportDir, const std::wstring& singleShot,
+                          const PlatformFacts& platform)
 {
     std::vector<std::string> args = {"check", "--child", "--index", Format("%u", static_cast<unsigned>(index)),
                                      "--count", Format("%u", static_cast<unsigned>(count))};
@@ -471,7 +494,7 @@ ChildOutcome CheckInChild(const Options& options, const std::string& file, size_
     if (!reportDir.empty()) args.insert(args.end(), {"--report-sheet", Utf8(reportDir + L"\\" + Wide(name))});
     // The folder the files are relative to, as an argument: a process cannot
     // start in a folder whose path is longer than MAX_PATH, as a game's may be.
-    args.insert(args.end(), {"--folder", CurrentFolder(), "--", file});
+    args.insert(args.end(), {"--folder", CurrentFolder(), "--platform", PlatformJson(platform), "--", file});
 
     ChildOutcome outcome;
     ChildProcess child;
@@ -503,9 +526,36 @@ ChildOutcome CheckInChild(const Options& options, const std::string& file, size_
     return outcome;
 }
 
+// The platform's own check, in a child of its own before the files: what
+// comes out wrong with movies this program knows is the platform's.
+PlatformFacts CheckPlatformInChild()
+{
+    PlatformFacts platform;
+    ChildProcess child;
+    if (child.Start({"check", "--child", "--self-check"}, 0.0))
+        while (!child.Poll(nullptr)) Sleep(20);
+    const JsonValue* found = child.answered() ? child.answer().Find("platform") : nullptr;
+    if (!found || !PlatformFromJson(*found, platform)) {
+        platform = PlatformFacts();
+        platform.process = child.end();
+        if (platform.process.end == ProcessFacts::End::kAnswered) platform.process.end = ProcessFacts::End::kExited;
+    }
+    return platform;
+}
+
 int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
                const std::wstring& singleShot)
 {
+    const PlatformFacts platform = CheckPlatformInChild();
+    const Judgement platformJudgement = JudgePlatform(platform);
+    if (options.json) {
+        Out(PlatformJsonLine(platformJudgement.verdict == Verdict::kPlays, platformJudgement.reasons));
+    } else {
+        // said once, before the files; a platform that passes says nothing
+        for (const Reason& r : platformJudgement.reasons) Out("platform:   " + Words(r) + "\n");
+        for (const Reason& r : platformJudgement.notes) Out("platform:   " + Words(r) + "\n");
+    }
+
     std::vector<ReportRow> rows;
     Tally tally;
     int died = 0;
@@ -517,7 +567,7 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         if (talk)
             Out(count > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(count)) + file + "\n"
                           : file + "\n");
-        ChildOutcome outcome = CheckInChild(options, file, i + 1, count, shotDir, reportDir, singleShot);
+        ChildOutcome outcome = CheckInChild(options, file, i + 1, count, shotDir, reportDir, singleShot, platform);
         Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
         tally.Add(outcome.judgement.verdict);
         for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
