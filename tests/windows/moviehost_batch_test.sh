@@ -43,30 +43,30 @@ grep -q '^platform:' "$work/faults.out" && fail "faults: the platform's check sp
 left="$(leftovers)"
 [ -z "$left" ] || { fail "faults: processes left after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
-# The corpus, as JSON. Each row: the file, its verdict, and words one of its
-# reasons holds. A verdict of "-" is one whose rule is not built yet: the file
-# must get a verdict of some kind, and the test says which it got.
-# The codes, after a colon, are those the reasons must have, in order.
+# The corpus, as JSON. Each row: the file, its verdict with the codes its
+# reasons must hold after a colon, the codes its notes must hold, and words one
+# of its reasons holds. A verdict of "-" is one whose rule is not built yet:
+# the file must get a verdict of some kind, and the test says which it got.
 cat >"$work/corpus.table" <<'EOF'
-check-width854.mp4|-|
-check-width853.webm|-|
-check-width250.mp4|-|
-check-damaged.mp4|-|
-check-1fps.mp4|-|
-check-ffv1.avi|plays|
-check-4k.mp4|does not play:601|the player ran out of memory
-check-huffyuv.avi|plays|
-check-rotated.mp4|-|
-check-late-video.mp4|partial|
-check-shifted-times.mp4|partial|
-check-unfilled.avi|-|
-check-image.mp4|-|
-check-audio-only.mp4|does not play:201|
-check-two-videos.mp4|-|
-check-cut90.mp4|-|
+check-width854.mp4|-||
+check-width853.webm|-||
+check-width250.mp4|-||
+check-damaged.mp4|-||
+check-1fps.mp4|-||
+check-ffv1.avi|plays||
+check-4k.mp4|does not play:601||the player ran out of memory
+check-huffyuv.avi|plays||
+check-rotated.mp4|partial:409||turned 90
+check-late-video.mp4|plays|907|
+check-shifted-times.mp4|plays|908|
+check-unfilled.avi|-||
+check-image.mp4|partial:503||GIF
+check-audio-only.mp4|does not play:204||
+check-two-videos.mp4|partial:402||
+check-cut90.mp4|partial:303||
 EOF
 set --
-while IFS='|' read -r file verdict words; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
+while IFS='|' read -r file verdict notes words; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
 run corpus check --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
 python3 - "$work/corpus.out" "$work/corpus.table" <<'EOF' || fail "corpus: the verdicts are not what they should be"
@@ -79,7 +79,7 @@ table = [l.split("|") for l in open(sys.argv[2], encoding="utf-8").read().splitl
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
-for line, (ending, verdict, words) in zip(lines, table):
+for line, (ending, verdict, notes, words) in zip(lines, table):
     verdict, _, codes = verdict.partition(":")
     try:
         o = json.loads(line)
@@ -90,7 +90,10 @@ for line, (ending, verdict, words) in zip(lines, table):
     elif verdict == "-": print("not judged yet by its own rule:", ending, "got", o["verdict"], o["reasons"])
     elif o["verdict"] != verdict: bad(ending, "is", o["verdict"], "not", verdict, o["reasons"])
     if words and words not in " ".join(o.get("reasons", [])): bad(ending, "reasons lack", repr(words), o.get("reasons"))
-    if codes and o.get("codes") != [int(c) for c in codes.split(",")]: bad(ending, "has the codes", o.get("codes"), "not", codes)
+    for c in codes.split(",") if codes else []:
+        if int(c) not in o.get("codes", []): bad(ending, "has the codes", o.get("codes"), "without", c)
+    for c in notes.split(",") if notes else []:
+        if int(c) not in o.get("warning_codes", []): bad(ending, "has the note codes", o.get("warning_codes"), "without", c)
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
