@@ -9,7 +9,8 @@
  * is exported by the name given here, undecorated.
  *
  * Each function does what the C++ operation of the same name does (see
- * host-guide.md), through the same virtual calls. Truth values are int, 0 or 1.
+ * host-guide.md), through the same virtual calls. Truth values are int: any
+ * value but 0 passed in counts as true, and what comes back is 0 or 1.
  * No exception leaves this library: each is caught and becomes a status
  * (MM_E_...), returned where the function returns one and always kept for
  * mm_last_error(); a function that meets one leaves the object as the C++

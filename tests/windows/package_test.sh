@@ -23,7 +23,7 @@ for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe 
          bin/MovieC.dll lib/libMovie.dll.a lib/libD3DFramework.dll.a lib/libAnimation.dll.a lib/libMovieC.dll.a \
          lib/MovieC.lib lib/MovieC.def \
          include/MovieView.h include/PerMovie.h include/Background.h include/D3DApp.h include/PlatformTypes.h \
-         include/MovieC.h \
+         include/MovieC.h include/DXUtil.h include/ModuleExports.h \
          lib/cmake/MovieModule/MovieModuleConfig.cmake lib/cmake/MovieModule/mingw-i686.cmake \
          lib/cmake/MovieModule/clang-mingw-i686.cmake \
          README.md doc/host-guide.md doc/platform-notes.md \
