@@ -73,6 +73,33 @@ list_case glued_second 1 'sky 1 2abc\nrain 1 2\n' \
     "warning: line 1: '2abc' reads as 2, and 'abc' is read as the next entry's name" "line 2, column 1: 'rain'" '!fields'
 list_case glued_sign 1 'sky 1-2\n' "warning: line 1: '1-2' reads as two numbers, 1 and -2" 'line 1: sky 1 -2' \
     'not as the file means'
+# glued at the very end of the file, with nothing behind
+list_case glued_at_end 1 'sky 1 2abc' \
+    "warning: line 1: '2abc' reads as 2, and 'abc' is read as the next entry's name" \
+    "line 1, column 11: the file ends where the first number is expected: the last entry ('abc') is incomplete"
+list_case sign_at_end 1 'sky 1-2' "warning: line 1: '1-2' reads as two numbers, 1 and -2" 'line 1: sky 1 -2'
+list_case number_at_end 0 'sky 1 2' 'line 1: sky 1 2' '!warning' '!incomplete'
+
+# a huge field is quoted by its beginning and its length, not whole
+python3 -c "import sys; sys.stdout.write('sky ' + 'x' * 50000000 + ' 2\n')" >"$work/huge_field.ini"
+run huge_field list "$(winpath "$work/huge_field.ini")"
+[ "$status" = 1 ] || fail "huge_field: exit status $status, expected 1"
+expect_text huge_field "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (50000000 bytes) where a number is expected"
+[ "$(wc -c <"$work/huge_field.out")" -lt 2000 ] || fail "huge_field: $(wc -c <"$work/huge_field.out") bytes printed"
+head -c 1048576 /dev/zero >"$work/zeros.ini"
+run zeros list "$(winpath "$work/zeros.ini")"
+[ "$status" = 1 ] || fail "zeros: exit status $status, expected 1"
+expect_text zeros "the last entry ('$(printf '%.0s\\x00' $(seq 40))...' (1048576 bytes)) is incomplete"
+[ "$(wc -c <"$work/zeros.out")" -lt 2000 ] || fail "zeros: $(wc -c <"$work/zeros.out") bytes printed"
+# more entries than a 32-bit process holds: said so, not a crash
+python3 -c "import sys; sys.stdout.write('a 1 2 ' * 8700000)" >"$work/too_many.ini"
+for how in text json; do
+    run "too_many_$how" list "$(winpath "$work/too_many.ini")" $([ $how = json ] && echo --json)
+    [ "$status" = 1 ] || fail "too_many $how: exit status $status, expected 1"
+done
+expect_text too_many_text "the file is too large to load: reading it ran out of memory, as a background set reading it in the game's 32-bit process would (49 MB)"
+expect_text too_many_text "no backgrounds would be loaded"
+expect_text too_many_json '"reason":"too-large"'
 
 # what other .ini files mean, named also when it stops the very first entry
 list_case semicolon 1 '; backgrounds\nsky 1 2\n' \
@@ -146,7 +173,16 @@ expect_text folder 'this is a folder, not a file'
 
 # --json, before or after the file: the same facts as the text
 printf 'caf\351"x 1 2\n' >"$work/quote.ini"
-for file in whole shifted bom ctrlz_rest quote; do
+# names of every kind of byte sequence, one an entry: well-formed UTF-8 up to
+# U+10FFFF, control characters (C0, DEL, C1), and what is not UTF-8 at all
+python3 - "$work/utf8.ini" <<'PY'
+import sys
+names = [b"caf\xc3\xa9", b"\xf0\x9f\x98\x80", b"\xf4\x8f\xbf\xbf", b"a\x01\x1fb\x7f", b"n\xc2\x85\xc2\x9f\xc2\xa0",
+         b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xc0\xaf", b"\xc1\xbf", b"\xe0\x80\xaf", b"\xf0\x80\x80\xaf",
+         b"\x80x", b"\xe2\x82", b"\xf5\xff"]
+open(sys.argv[1], "wb").write(b"".join(n + b" 1 2\n" for n in names))
+PY
+for file in whole shifted bom ctrlz_rest quote utf8; do
     run "$file.json" list "$(winpath "$work/$file.ini")" --json
     echo "$status" >"$work/$file.json.status"
 done
@@ -157,7 +193,7 @@ import json, sys
 work = sys.argv[1]
 bad = 0
 def load(name):
-    text = open(f"{work}/{name}.json.out", encoding="utf-8").read()
+    text = open(f"{work}/{name}.json.out", "rb").read().decode("utf-8")  # strict: no surrogates, nothing above U+10FFFF
     lines = text.splitlines()
     assert len(lines) == 1, f"{name}: {len(lines)} lines of JSON"
     return json.loads(lines[0]), int(open(f"{work}/{name}.json.status").read())
@@ -182,6 +218,19 @@ if not any("4 fields" in w for w in got["warnings"]): print("FAIL: json shifted:
 check("bom", entries__0__name="\ufeffsky", ignored=False, as_meant=False)
 check("ctrlz_rest", stop__reason="ctrl-z", stop__line=2, stop__column=1, ignored=True)
 check("quote", entries__0__name='caf\u00e9"x', ignored=False)
+# valid UTF-8 whatever the names hold: well-formed sequences as they are, the
+# control characters escaped, every other byte as the character of its number
+got, _ = load("utf8")
+want = ["caf\u00e9", "\U0001f600", "\U0010ffff", "a\x01\x1fb\x7f", "n\x85\x9f\xa0",
+        "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf",
+        "\x80x", "\xe2\x82", "\xf5\xff"]
+names = [e["name"] for e in got["entries"]]
+if names != want: print(f"FAIL: json utf8: names {names!r}, expected {want!r}"); bad += 1
+raw = open(f"{work}/utf8.json.out", "rb").read()
+for c in list(range(0x20)) + [0x7f]:
+    if bytes([c]) in raw.rstrip(b"\n"): print(f"FAIL: json utf8: control character {c:#04x} unescaped"); bad += 1
+for c1 in range(0x80, 0xa0):
+    if bytes([0xc2, c1]) in raw: print(f"FAIL: json utf8: C1 control U+{c1:04X} unescaped"); bad += 1
 check("none", stop__reason="cannot-open", stop__line=None, stop__column=None, entries=[], ignored=True)
 sys.exit(1 if bad else 0)
 PY

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +75,15 @@ std::string Visible(const std::string& bytes, bool keepBlanks = false)
     return out;
 }
 
-std::string Quoted(const std::string& bytes) { return "'" + Visible(bytes) + "'"; }
+// A field in quotes, as it stands when short; a long one (a 50 MB field, a
+// megabyte of zero bytes) by its beginning and its length, so that no message
+// is longer than a line or two.
+std::string Quoted(const std::string& bytes)
+{
+    constexpr size_t kShown = 40;
+    if (bytes.size() <= kShown) return "'" + Visible(bytes) + "'";
+    return "'" + Visible(bytes.substr(0, kShown)) + "...' (" + std::to_string(bytes.size()) + " bytes)";
+}
 
 size_t SkipSpace(const std::string& text, size_t at)
 {
@@ -436,7 +445,7 @@ std::string AsText(const ListReport& report)
     const size_t n = report.entries.size();
     const std::string loaded =
         "  " + std::to_string(n) + (n == 1 ? " background" : " backgrounds") + " would be loaded";
-    if (report.stop.reason == "cannot-open" || report.stop.reason == "read-error")
+    if (report.stop.reason == "cannot-open" || report.stop.reason == "read-error" || report.stop.reason == "too-large")
         out += "  no backgrounds would be loaded\n";
     else if (report.ignored)
         out += loaded + "; the rest of the file is ignored\n";
@@ -447,35 +456,67 @@ std::string AsText(const ListReport& report)
     return out;
 }
 
-// A JSON string: valid UTF-8 passes as it stands, any other byte above 0x7F
-// becomes the character of the same number, so that every name and path gives
-// valid JSON.
+// The length of the well-formed UTF-8 sequence at bytes[i], or 0: no overlong
+// form (C0, C1, E0 80-9F, F0 80-8F), no surrogate (ED A0-BF), nothing above
+// U+10FFFF (F4 90-BF, F5-FF), no continuation byte alone or cut short.
+size_t Utf8Length(const std::string& bytes, size_t i)
+{
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char c = at(i);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else
+        return 0;
+    if (i + length > bytes.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// A JSON string that is valid UTF-8 whatever the bytes hold: well-formed UTF-8
+// passes as it stands, except the control characters (C0, DEL and C1, U+0080
+// to U+009F), which are escaped; any other byte becomes the character of the
+// same number (as in Latin-1), escaped, so that every name and path gives
+// valid JSON and none is lost.
 std::string Json(const std::string& bytes)
 {
     std::string out = "\"";
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            const int length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-            bool valid = length > 0 && c < 0xF5 && i + length <= bytes.size();
-            for (int k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-            if (valid) {
-                out += bytes.substr(i, length);
-                i += length - 1;
-            } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\u%04x", c);
-                out += hex;
+        const size_t length = Utf8Length(bytes, i);
+        unsigned code = c;  // the character to escape, if any
+        bool escape = length == 0;
+        if (length == 1) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+                ++i;
+                continue;
             }
+            escape = c < 0x20 || c == 0x7F;
+        } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0) {
+            code = static_cast<unsigned char>(bytes[i + 1]);  // U+0080 to U+009F
+            escape = true;
+        }
+        if (escape) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", code);
+            out += hex;
+            i += length ? length : 1;
+        } else {
+            out.append(bytes, i, length);
+            i += length;
         }
     }
     return out + "\"";
@@ -545,8 +586,29 @@ int RunList(int argc, char** argv, const char* usage)
     }
     if (files.size() > 1) return UsageError("list takes one file at most", usage);
 
-    const ListReport report = Analyse(files.empty() ? BackgroundListPath() : files[0]);
-    Out(json ? AsJson(report) : AsText(report));
+    const std::string path = files.empty() ? BackgroundListPath() : files[0];
+    ListReport report;
+    std::string out;
+    try {
+        report = Analyse(path);
+        out = json ? AsJson(report) : AsText(report);
+    } catch (const std::bad_alloc&) {
+        // Everything the reading held is given back by now. The module's own
+        // reading keeps every entry too, in the game's 32-bit process as in
+        // this one: what runs out of memory here does there.
+        report = ListReport();
+        report.file = path;
+        report.stop.reason = "too-large";
+        report.stop.message = "the file is too large to load: reading it ran out of memory, as a background set "
+                              "reading it in the game's 32-bit process would";
+        std::error_code error;
+        const auto size = std::filesystem::file_size(std::filesystem::path(Wide(path)), error);
+        if (!error) report.stop.message += " (" + std::to_string(size / (1024 * 1024)) + " MB)";
+        report.ignored = true;
+        report.asMeant = false;
+        out = json ? AsJson(report) : AsText(report);
+    }
+    Out(out);
     return report.asMeant ? 0 : 1;
 }
 
