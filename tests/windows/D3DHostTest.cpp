@@ -222,9 +222,13 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
         EXPECT_GE(samples, 10) << "the movie ended too soon to tell";
         movietest::KnownPlatformFault(movietest::kWine10NoEraseWhileAMoviePlays, [&] {
             EXPECT_GT(g_erasures, samples / 2);
-            if (c.erase) EXPECT_LT(video, samples);
+            if (c.erase) {
+                EXPECT_LT(video, samples);
+            }
         });
-        if (!c.erase) EXPECT_EQ(video, samples);
+        if (!c.erase) {
+            EXPECT_EQ(video, samples);
+        }
     }
 }
 

@@ -215,18 +215,18 @@ TEST(LongRunTest, TwoHundredMoviesLeaveNothingBehind)
             // The address space a graph leaves behind, over the first ten
             // after the first: a platform that keeps a part of every graph
             // would end the process long before 200.
-            // The address space that a movie leaves behind, once the
-            // platform's first allocations are made (Wine 8.0: about 10 MiB a
-            // movie over the first ten, 1 to 3 MiB a movie after them): a
-            // platform that keeps much more of every graph would end the
+            // The address space left after 16 movies, of the 4 GiB a 32-bit
+            // process has: Wine 8.0 takes about 3400 MiB by the first movie,
+            // 10 to 20 MiB a movie over the next ten and 1 to 3 MiB a movie
+            // after them (3480 to 3620 MiB after 11 movies, about 3600 after
+            // 200). A platform that keeps far more of every graph would end the
             // process long before 200.
             if (cycle == 10) spaceAtTen = LinuxAddressSpaceMiB();
             if (cycle == 16 && spaceAtTen >= 0) {
-                const double perMovie = (LinuxAddressSpaceMiB() - spaceAtTen) / 6;
-                std::printf("address space: %.1f MiB after 11 movies, %.1f MiB more a movie over the next 6\n",
-                            spaceAtTen, perMovie);
+                const double space = LinuxAddressSpaceMiB();
+                std::printf("address space: %.1f MiB after 11 movies, %.1f MiB after 17\n", spaceAtTen, space);
                 if (movietest::KnownPlatformFault(movietest::kWine10AddressSpacePerGraph,
-                                                  [&] { EXPECT_LT(perMovie, 8.0) << "MiB of address space a movie"; }))
+                                                  [&] { EXPECT_LT(space, 3750.0) << "MiB of address space taken"; }))
                     return;  // the platform would end the process within the next few movies
             }
             if (HasFatalFailure()) return;

@@ -7,7 +7,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "TestWindow.h"
 
 namespace movietest {
 
@@ -118,17 +117,41 @@ bool KnownPlatformCrash(const PlatformFault& fault)
     return true;
 }
 
-bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& colourAt, std::string& why)
+int CountMarkedFailures(const PlatformFault& fault, int failed, const char* where,
+                        const std::function<bool(std::string& why)>& signature)
+{
+    if (!InForce(fault)) return failed;
+    if (failed == 0) {
+        std::printf("FAIL: %s: marked with the known platform fault %s of %s (%s), but every marked check passed "
+                    "on %s: the platform behaves otherwise now; drop the mark and its note\n",
+                    where, fault.name, fault.platform, fault.what, PlatformVersion().c_str());
+        return 1;
+    }
+    std::string why;
+    if (signature && !signature(why)) {
+        std::printf("FAIL: %s: the checks above are marked with the known platform fault %s of %s, but its "
+                    "behaviour does not show (%s): their failures are not the platform's\n",
+                    where, fault.name, fault.platform, why.c_str());
+        return failed;
+    }
+    std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it)%s%s\n", fault.platform, fault.name,
+                where, fault.what, failed, failed == 1 ? "" : "s", why.empty() ? "" : "; seen: ", why.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& colourAt, std::string& why,
+                               int width, int height)
 {
     struct Point {
         int x, y;
         const char* colour;
     } const points[] = {
-        {kClientWidth / 4, kClientHeight / 4, "red"},
-        {kClientWidth * 3 / 4, kClientHeight / 4, "green"},
-        {kClientWidth / 4, kClientHeight * 3 / 4, "blue"},
-        {kClientWidth * 3 / 4, kClientHeight * 3 / 4, "white"},
-        {kClientWidth - 8, kClientHeight - 8, "white"},
+        {width / 4, height / 4, "red"},
+        {width * 3 / 4, height / 4, "green"},
+        {width / 4, height * 3 / 4, "blue"},
+        {width * 3 / 4, height * 3 / 4, "white"},
+        {width - 8, height - 8, "white"},
     };
     for (const Point& p : points) {
         const std::string seen = colourAt(p.x, p.y);
@@ -138,8 +161,7 @@ bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& c
             return false;
         }
     }
-    why = "the quarters fill the " + std::to_string(kClientWidth) + "x" + std::to_string(kClientHeight) +
-          " client area";
+    why = "the quarters fill the " + std::to_string(width) + "x" + std::to_string(height) + " client area";
     return true;
 }
 

@@ -76,11 +76,19 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
 // fault: it says so on the line.
 bool KnownPlatformCrash(const PlatformFault& fault);
 
-// Signature of kWine10IgnoresTheRectangle in a 1024x768 test window showing
-// the quarters movie (red, green, blue, white), read with colourAt (client
-// coordinates, the names of TestWindow::ColourAt): the quarters fill the
-// client area, not the 800x600 rectangle.
-bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& colourAt, std::string& why);
+// The same mark for a program without gtest that counts its own failed
+// checks: given how many of the checks under the mark failed, prints what the
+// mark makes of them and returns how many count as failures of ours (a marked
+// check that passes on the fault's platform counts as one).
+int CountMarkedFailures(const PlatformFault& fault, int failed, const char* where,
+                        const std::function<bool(std::string& why)>& signature = nullptr);
+
+// Signature of kWine10IgnoresTheRectangle in a window showing the quarters
+// movie (red, green, blue, white), read with colourAt (client coordinates, the
+// names of TestWindow::ColourAt): the quarters fill the client area (1024x768
+// unless given), not the 800x600 rectangle.
+bool QuartersFillTheClientArea(const std::function<std::string(int x, int y)>& colourAt, std::string& why,
+                               int width = 1024, int height = 768);
 // Signature of kWine10AviInAWindowOfItsOwn: this process has a visible window
 // "ActiveMovie Window", the default renderer's.
 bool ActiveMovieWindowShows(std::string& why);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "PlatformFaults.h"
 #include "Screenshot.h"
 #include "TestWindow.h"
 
@@ -77,5 +78,11 @@ int main(int argc, char** argv)
         if (!moviehost::SaveClientScreenshot(window, argv[3], error))
             std::printf("probe: no screenshot: %s\n", error.c_str());
     }
+    wrong = movietest::CountMarkedFailures(movietest::kWine10IgnoresTheRectangle, wrong,
+                                           (std::string("ScreenProbe ") + windowClass).c_str(), [&](std::string& why) {
+                                               return movietest::QuartersFillTheClientArea(
+                                                   [&](int x, int y) { return At(window, x, y); }, why,
+                                                   client.right, client.bottom);
+                                           });
     return wrong ? 1 : 0;
 }
