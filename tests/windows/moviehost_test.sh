@@ -10,6 +10,17 @@ part="${MOVIEHOST_TEST_PART:-main}"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Known platform faults: moviehost itself names what the platform did, and
+# that is the signature of a mark here (platform_faults.sh).
+. "$(dirname "$0")/platform_faults.sh"
+platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
+shows() {  # shows FAULT TEXT-FILE: moviehost's words for what the fault does are in it
+    case "$1" in
+        wine10-rectangle) grep -qF "outside it" "$2" ;;
+        wine10-avi-window) grep -qF "went to another renderer" "$2" ;;
+        *) false ;;
+    esac
+}
 
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
@@ -39,12 +50,14 @@ fi
 
 # the sample movie the build makes, played with no argument
 run sample --screenshot "$(winpath "$work/sample.png")"
-[ "$status" = 0 ] || fail "sample: exit status $status, expected 0"
+marked wine10-rectangle 'shows wine10-rectangle "$work/sample.out"' \
+    eval '[ "$status" = 0 ] || fail "sample: exit status $status, expected 0"'
 expect_text sample "rendered:   yes"
 expect_text sample "length:     4.00 s"
 expect_text sample "reached"
-expect_text sample "picture:    covers 100% of the 800x600 rectangle, nothing outside it"
-expect_text sample "result:     plays"
+marked wine10-rectangle 'shows wine10-rectangle "$work/sample.out"' \
+    expect_text sample "picture:    covers 100% of the 800x600 rectangle, nothing outside it"
+marked wine10-rectangle 'shows wine10-rectangle "$work/sample.out"' expect_text sample "result:     plays"
 head -c 8 "$work/sample.png" 2>/dev/null | od -An -tx1 | grep -q "89 50 4e 47 0d 0a 1a 0a" ||
     fail "sample: no PNG contact sheet"
 
@@ -75,23 +88,29 @@ run full check --screenshot "$(winpath "$work/shots")" -- \
     "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")" "$(winpath "$media/check-cut.avi")" \
     "$(winpath "$media/check-cut-noindex.mp4")"
 [ "$status" = 1 ] || fail "full: exit status $status, expected 1"
-while IFS='|' read -r file verdict words; do
-    out="$(block full "$file")"
-    [ -n "$out" ] || { fail "full: nothing printed for $file"; continue; }
+# the last column: the known platform fault that the row's check meets
+row() {
     printf '%s\n' "$out" | grep -qF "result:     $verdict" || { fail "full: $file is not '$verdict'"; printf '%s\n' "$out"; }
     [ -z "$words" ] || printf '%s\n' "$out" | grep -qF -- "$words" || { fail "full: $file: missing '$words'"; printf '%s\n' "$out"; }
+}
+while IFS='|' read -r file verdict words fault; do
+    out="$(block full "$file")"
+    [ -n "$out" ] || { fail "full: nothing printed for $file"; continue; }
+    printf '%s\n' "$out" >"$work/row.out"
+    marked "${fault:-none}" 'shows "$fault" "$work/row.out"' row
 done <<'EOF'
-quarters.mp4|plays|end:        reached 2.
-check-sound.mp4|plays|note:       this machine has no sound device, so the sound was not rendered
-check-cut.mp4|partial|of its 4.00 s: the file may be cut off
-check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle
-café.mp4|plays|
-a\intro.mp4|plays|sheet:
-notes.avi|does not play|it is not a movie, or there is no decoder
-check-cut.avi|partial|result:     partial: the file declares 4.00 s but holds only 0.
-check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off
+quarters.mp4|plays|end:        reached 2.|wine10-rectangle
+check-sound.mp4|plays|note:       this machine has no sound device, so the sound was not rendered|wine10-rectangle
+check-cut.mp4|partial|of its 4.00 s: the file may be cut off|
+check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle|wine10-rectangle
+café.mp4|plays||wine10-rectangle
+a\intro.mp4|plays|sheet:|wine10-rectangle
+notes.avi|does not play|it is not a movie, or there is no decoder|
+check-cut.avi|partial|result:     partial: the file declares 4.00 s but holds only 0.|wine10-avi-window
+check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|
 EOF
-expect_text full "10 files: 6 play, 2 partial, 2 do not play"
+marked wine10-rectangle 'shows wine10-rectangle "$work/full.out"' \
+    expect_text full "10 files: 6 play, 2 partial, 2 do not play"
 # the platform reads the cut AVI's length from what is left: about half a second
 block full "check-cut.avi" | grep -q "holds only 0\.[3-7][0-9] s" || fail "full: the cut AVI's length is not about 0.5 s"
 block full "check-cut.mp4" | grep -q "ends at 1\.[0-9][0-9] s of its 4\.00 s" || fail "full: the cut file's end is not about 1.7 s"
@@ -108,33 +127,53 @@ run quick check --quick --json --report "$(winpath "$work/report")" \
     "$(winpath "$media/check-cut.avi")" "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
     "$(winpath "$long254")" "$(winpath "$long255")" "$(winpath "$files/видео.mp4")"
 [ "$status" = 1 ] || fail "quick: exit status $status, expected 1"
-python3 - "$work/quick.out" <<'EOF' || fail "quick: the JSON is not what it should be"
+python3 - "$work/quick.out" "$platform_version" <<'EOF' || fail "quick: the JSON is not what it should be"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+platform = sys.argv[2]
 # first the platform's own check: on Wine 8 it passes, with nothing to say
-platform = json.loads(lines.pop(0)) if lines else {}
-if (platform.get("schema"), platform.get("kind"), platform.get("passed"), platform.get("codes")) != (2, "platform", True, []):
-    print("the first object is not a platform that passed:", platform); sys.exit(1)
-# file (by its ending), verdict, words one reason holds, coverage: None, a number, or "some"
+selfcheck = json.loads(lines.pop(0)) if lines else {}
+if (selfcheck.get("schema"), selfcheck.get("kind"), selfcheck.get("passed"), selfcheck.get("codes")) != (2, "platform", True, []):
+    print("the first object is not a platform that passed:", selfcheck); sys.exit(1)
+# the platform as moviehost names it in a reason: "Wine 8.0's DirectShow"
+wine = "Wine %s." % platform[5:].split(".")[0] if platform.startswith("wine-") else "Windows"
+# known platform faults (platform_faults.sh): version, moviehost's words for it
+faults = {"wine10-rectangle": ("wine-10.0", "spills out of the 800x600 rectangle"),
+          "wine10-avi-window": ("wine-10.0", "went to another renderer")}
+# file (by its ending), verdict, words one reason holds, coverage: None, a
+# number, or "some"; the known platform fault its checks meet
 table = [
-    ("check-1080p.mp4", "partial", ["of the 800x600 rectangle", "1920x1080", "larger than the window"], "some"),
-    ("check-letterbox.mp4", "plays", [], 1.0),
-    ("check-fade.mp4", "plays", [], 1.0),
-    ("check-mjpeg.avi", "plays", [], 1.0),
-    ("check-mpeg1.mpg", "does not play", ["no decoder for its format", "Wine 8.", "Windows may differ"], None),
+    ("check-1080p.mp4", "partial", ["of the 800x600 rectangle", "1920x1080", "larger than the window"], "some",
+     "wine10-rectangle"),
+    ("check-letterbox.mp4", "plays", [], 1.0, "wine10-rectangle"),
+    ("check-fade.mp4", "plays", [], 1.0, "wine10-rectangle"),
+    ("check-mjpeg.avi", "plays", [], 1.0, "wine10-rectangle"),
+    ("check-mpeg1.mpg", "does not play", ["no decoder for its format", wine, "Windows may differ"], None, None),
     # what is left of it is shorter than the quick look: its end is seen
-    ("check-cut.avi", "partial", ["declares 4.00 s but holds only"], 1.0),
-    ("empty.avi", "does not play", ["empty"], None),
-    ("folder.avi", "does not play", ["folder"], None),
-    ("missing.avi", "does not play", ["does not exist"], None),
-    ("p.mp4", "plays", [], 1.0),
-    ("p.mp4", "does not play", ["255 characters", "first 254"], None),
-    ("видео.mp4", "does not play", ["code page 1252", "'в', 'и', 'д', 'е', 'о'"], None),
+    ("check-cut.avi", "partial", ["declares 4.00 s but holds only"], 1.0, "wine10-avi-window"),
+    ("empty.avi", "does not play", ["empty"], None, None),
+    ("folder.avi", "does not play", ["folder"], None, None),
+    ("missing.avi", "does not play", ["does not exist"], None, None),
+    ("p.mp4", "plays", [], 1.0, "wine10-rectangle"),
+    ("p.mp4", "does not play", ["255 characters", "first 254"], None, None),
+    ("видео.mp4", "does not play", ["code page 1252", "'в', 'и', 'д', 'е', 'о'"], None, None),
 ]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
+def under_mark(fault, o, before):
+    """The row's checks under the fault's mark, as marked in platform_faults.sh."""
+    if fault is None or faults[fault][0] != platform:
+        return
+    met = errors[before:]
+    if not met:
+        bad(o["file"], "is marked with the known platform fault", fault, "of", platform, "but passed: drop the mark")
+    elif any(faults[fault][1] in r for r in o["reasons"]):
+        del errors[before:]
+        print("KNOWN PLATFORM FAULT %s %s in moviehost_test.sh: quick: %s (%d marked checks met it)"
+              % (platform, fault, o["file"], len(met)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
-for line, (ending, verdict, words, coverage) in zip(lines, table):
+for line, (ending, verdict, words, coverage, fault) in zip(lines, table):
+    before = len(errors)
     o = json.loads(line)
     for key, kind in [("file", str), ("verdict", str), ("reasons", list), ("warnings", list)]:
         if not isinstance(o.get(key), kind): bad(ending, "has no", key, "of type", kind.__name__)
@@ -156,6 +195,7 @@ for line, (ending, verdict, words, coverage) in zip(lines, table):
     if coverage == "some" and not (isinstance(c, float) and 0.2 < c < 0.6): bad(o["file"], "coverage", c)
     if isinstance(coverage, float) and c != coverage: bad(o["file"], "coverage", c)
     if (o["sheet"] is None) != (coverage is None): bad(o["file"], "sheet", o["sheet"])
+    under_mark(fault, o, before)
 long = [json.loads(l)["file"] for l in lines[9:11]]
 if [len(f) for f in long] != [254, 255]: bad("the long paths are", [len(f) for f in long], "characters")
 print("\n".join(errors))
@@ -179,10 +219,11 @@ if [ -x "$chromium" ]; then
             "file://$work/report/index.html" 2>>"$work/chromium.err"
     }
     browse --dump-dom >"$work/report.dom"
-    [ "$(grep -o 'class="verdict partial"' "$work/report.dom" | wc -l)" = 2 ] || fail "report: not two partial rows"
-    [ "$(grep -o 'class="verdict plays"' "$work/report.dom" | wc -l)" = 4 ] || fail "report: not four rows that play"
+    spilled='grep -qF "spills out of the 800x600 rectangle" "$work/report.dom"'
+    marked wine10-rectangle "$spilled" eval '[ "$(grep -o '"'"'class="verdict partial"'"'"' "$work/report.dom" | wc -l)" = 2 ] || fail "report: not two partial rows"'
+    marked wine10-rectangle "$spilled" eval '[ "$(grep -o '"'"'class="verdict plays"'"'"' "$work/report.dom" | wc -l)" = 4 ] || fail "report: not four rows that play"'
     [ "$(grep -o 'class="verdict does-not-play"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six rows that do not play"
-    grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"
+    marked wine10-rectangle "$spilled" eval 'grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"' 
     [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six contact sheets"
     # Every reasons cell keeps room to read in a common browser window: the
     # page measured by a script added to a copy of it.
@@ -214,12 +255,15 @@ status=0
 # (relative to the game's folder: the console wraps lines at 80 columns)
 script -qec "\"$wine_run\" \"$exe\" check --quick --game-dir '$(winpath "$files")' café.mp4 2>/dev/null" \
     "$work/terminal.typescript" >/dev/null 2>&1 || status=$?
-[ "$status" = 0 ] || fail "terminal: exit status $status, expected 0"
+marked wine10-rectangle 'shows wine10-rectangle "$work/terminal.typescript"' \
+    eval '[ "$status" = 0 ] || fail "terminal: exit status $status, expected 0"'
 python3 - "$work/terminal.typescript" <<'EOF' || fail "terminal: the name is not shown as typed"
 import sys
 text = open(sys.argv[1], "rb").read().split(b"\n", 1)[1]  # the first line is script's own, with the command
-sys.exit(0 if "café.mp4".encode() in text and b"result:     plays" in text else 1)
+sys.exit(0 if "café.mp4".encode() in text and b"result:     " in text else 1)
 EOF
+marked wine10-rectangle 'shows wine10-rectangle "$work/terminal.typescript"' \
+    eval 'grep -qF "result:     plays" "$work/terminal.typescript" || fail "terminal: café.mp4 does not play"' 
 
 # --game-dir: the path is the game's relative one, checked as such, although
 # the full path is longer than the module reads; a pattern that no shell has
@@ -229,7 +273,9 @@ mkdir -p "$deep/movies"
 cp "$media/quarters.mp4" "$deep/movies/intro.mp4"
 run gamedir check --quick --game-dir "$(winpath "$deep")" 'movies\*.mp4' 'movies\outro.mp4'
 [ "$status" = 1 ] || fail "gamedir: exit status $status, expected 1"
-block gamedir 'movies\intro.mp4' | grep -qF "result:     plays" || fail "gamedir: the relative path does not play"
+block gamedir 'movies\intro.mp4' >"$work/row.out"
+marked wine10-rectangle 'shows wine10-rectangle "$work/row.out"' \
+    eval 'grep -qF "result:     plays" "$work/row.out" || fail "gamedir: the relative path does not play"' 
 block gamedir 'movies\outro.mp4' | grep -qF "the file does not exist" || fail "gamedir: the missing file is not named"
 
 # With a sound device (a null ALSA device) the same file's sound is rendered:
@@ -239,8 +285,9 @@ printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/h
 status=0
 HOME="$work/home" "$wine_run" "$exe" check --quick "$(winpath "$media/check-sound.mp4")" \
     >"$work/sounddevice.out" 2>"$work/sounddevice.err" || status=$?
-[ "$status" = 0 ] || fail "sounddevice: exit status $status, expected 0"
-expect_text sounddevice "result:     plays"
+marked wine10-rectangle 'shows wine10-rectangle "$work/sounddevice.out"' \
+    eval '[ "$status" = 0 ] || fail "sounddevice: exit status $status, expected 0"'
+marked wine10-rectangle 'shows wine10-rectangle "$work/sounddevice.out"' expect_text sounddevice "result:     plays"
 grep -q "no sound device" "$work/sounddevice.out" && fail "sounddevice: blames the machine although it has a device"
 
 run usage --timeout soon

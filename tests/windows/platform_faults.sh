@@ -1,0 +1,55 @@
+# Marks of known platform faults for the tests that are scripts, as
+# PlatformFaults.h has them for the test programs: sourced by a script that
+# counts its failed checks in $failures with fail().
+#
+#   platform_faults_init WINE_RUN PLATFORM_VERSION_EXE
+#   marked FAULT SIGNATURE CHECK...
+#
+# FAULT is one of the faults below, named as in docs/platform-notes.md ("none":
+# no mark). marked runs CHECK (a command that calls fail) under the fault's
+# mark: anywhere but the fault's platform version it runs as it stands. On that
+# version, when CHECK failed and SIGNATURE (a shell command line: the fault's
+# own behaviour shows) holds,
+# its failures do not count, and one line "KNOWN PLATFORM FAULT" says so; when
+# SIGNATURE does not hold, they count as ours; when CHECK passed, that is a
+# failure too ("passed unexpectedly": the platform changed, the mark must go).
+
+platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
+    platform_version="$("$1" "$2" 2>/dev/null | tr -d '\r' || true)"
+    [ -n "$platform_version" ] || platform_version=unknown
+}
+
+# fault_platform FAULT: the version the fault was measured on
+fault_platform() {
+    case "$1" in
+        wine10-rectangle|wine10-avi-window) echo wine-10.0 ;;
+        none) echo none ;;
+        *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
+    esac
+}
+
+fault_what() {
+    case "$1" in
+        wine10-rectangle) echo "the windowless renderer ignores the destination rectangle: the picture fills the whole client area" ;;
+        wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
+    esac
+}
+
+marked() {  # FAULT SIGNATURE CHECK...
+    fault="$1"; signature="$2"; shift 2
+    if [ "${platform_version:-unknown}" != "$(fault_platform "$fault")" ]; then
+        "$@"
+        return
+    fi
+    marked_before=$failures
+    "$@"
+    marked_failed=$((failures - marked_before))
+    if [ "$marked_failed" = 0 ]; then
+        fail "marked with the known platform fault $fault of $platform_version ($(fault_what "$fault")), but passed: the platform behaves otherwise now; drop the mark and its note ($*)"
+    elif ! eval "$signature"; then
+        fail "the check above is marked with the known platform fault $fault of $platform_version, but its behaviour does not show ($signature): its failure is not the platform's"
+    else
+        failures=$marked_before
+        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*)"
+    fi
+}
