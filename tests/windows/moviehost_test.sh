@@ -131,15 +131,24 @@ python3 - "$work/quick.out" "$platform_version" <<'EOF' || fail "quick: the JSON
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[2]
-# first the platform's own check: on Wine 8 it passes, with nothing to say
-selfcheck = json.loads(lines.pop(0)) if lines else {}
-if (selfcheck.get("schema"), selfcheck.get("kind"), selfcheck.get("passed"), selfcheck.get("codes")) != (2, "platform", True, []):
-    print("the first object is not a platform that passed:", selfcheck); sys.exit(1)
 # the platform as moviehost names it in a reason: "Wine 8.0's DirectShow"
 wine = "Wine %s." % platform[5:].split(".")[0] if platform.startswith("wine-") else "Windows"
 # known platform faults (platform_faults.sh): version, moviehost's words for it
 faults = {"wine10-rectangle": ("wine-10.0", "spills out of the 800x600 rectangle"),
           "wine10-avi-window": ("wine-10.0", "went to another renderer")}
+# first the platform's own check: on Wine 8 it passes, with nothing to say;
+# on Wine 10 it finds the ignored rectangle, a known platform fault
+selfcheck = json.loads(lines.pop(0)) if lines else {}
+if (selfcheck.get("schema"), selfcheck.get("kind")) != (2, "platform"):
+    print("the first object is not the platform's check:", selfcheck); sys.exit(1)
+if platform == faults["wine10-rectangle"][0]:
+    if selfcheck.get("passed"):
+        print("the platform's check passed on", platform, "although marked with wine10-rectangle: drop the mark"); sys.exit(1)
+    if not any("ignores the destination rectangle" in r for r in selfcheck.get("reasons", [])):
+        print("the platform's check failed without naming the ignored rectangle:", selfcheck); sys.exit(1)
+    print("KNOWN PLATFORM FAULT %s wine10-rectangle in moviehost_test.sh: quick: the platform's own check" % platform)
+elif (selfcheck.get("passed"), selfcheck.get("codes")) != (True, []):
+    print("the first object is not a platform that passed:", selfcheck); sys.exit(1)
 # file (by its ending), verdict, words one reason holds, coverage: None, a
 # number, or "some"; the known platform fault its checks meet
 table = [
