@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieView.h"
+#include "PlatformFaults.h"
 #include "TestWindow.h"
 
 using movietest::MediaPath;
@@ -122,15 +123,6 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// "Wine 10.0" and the like, or "Windows".
-std::string PlatformName()
-{
-    using Version = const char*(__cdecl*)(void);
-    const auto version = reinterpret_cast<Version>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
-    return version ? std::string("Wine ") + version() : std::string("Windows");
-}
-
 struct Counts {
     int samples = 0, black = 0, host = 0;
 };
@@ -168,17 +160,23 @@ TEST(HostWindowScreen, OutsideTheRectangleTurnsBlackUnlessTheHostPaintsItAfterDr
 
     // Wine 10's windowless renderer ignores the destination rectangle and
     // fills the whole client area with the picture: a known fault of that
-    // platform (platform notes, "What Wine 10 does differently"), not of the
-    // module, whose rectangle is 800x600 all the same. Only there: anywhere
-    // else a picture beyond the rectangle fails the test.
-    const bool wine10 = PlatformName().rfind("Wine 10.", 0) == 0;
-    if (wine10 && movietest::ColourName(window.PixelAt(1000, 740)) == "white" &&
-        movietest::ColourName(window.PixelAt(900, 100)) == "green") {
-        std::printf("known platform fault (%s): the renderer ignores the destination rectangle; the picture fills "
-                    "the client area\n",
-                    PlatformName().c_str());
+    // platform (platform notes, wine10-rectangle), not of the module, whose
+    // rectangle is 800x600 all the same; what outside it is then cannot be
+    // told. Only there: anywhere else a picture beyond the rectangle fails the
+    // test.
+    const bool spilled = movietest::KnownPlatformFault(
+        movietest::kWine10IgnoresTheRectangle,
+        [&] {
+            EXPECT_NE(movietest::ColourName(window.PixelAt(1000, 740)), "white") << "the picture beyond the rectangle";
+            EXPECT_NE(movietest::ColourName(window.PixelAt(900, 100)), "green") << "the picture beyond the rectangle";
+        },
+        [&](std::string& why) {
+            return movietest::QuartersFillTheClientArea(
+                [&](int x, int y) { return movietest::ColourName(window.PixelAt(x, y)); }, why);
+        });
+    if (spilled) {
         view.Stop();
-        GTEST_SKIP() << "known platform fault: the renderer ignores the destination rectangle";
+        return;
     }
 
     const Counts alone = SampleOutside(window, 1500);
