@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace moviehost {
+#include "Compare.h"
 
-// Pixels top-down, 0x00RRGGBB.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+namespace moviehost {
 
 struct Frame {
     Picture client;     // the window's client area as the screen shows it

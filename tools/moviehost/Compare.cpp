@@ -1,0 +1,202 @@
+#include "Compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace moviehost {
+
+namespace {
+
+int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+// A frame's point is black where a person sees black: the decoders' own
+// black lies a little above zero.
+bool Dark(uint32_t c) { return Channel(c, 16) < 32 && Channel(c, 8) < 32 && Channel(c, 0) < 32; }
+
+// Grid points are blocks of this many points a side when damage is looked for:
+// 40x40 pixels of the rectangle, the size of a smear a person notices.
+constexpr int kBlockPoints = 10;
+constexpr double kBlockWrongShare = 0.25;
+
+// Two grids agree at a point when no channel differs by more than this: the
+// same frame read twice from the screen is equal to the bit.
+constexpr int kSameTolerance = 3;
+
+}  // namespace
+
+Picture GridOf(const Picture& client, int left, int top, int width, int height)
+{
+    Picture grid;
+    grid.width = std::max(0, width / kGridStep);
+    grid.height = std::max(0, height / kGridStep);
+    grid.pixels.assign(static_cast<size_t>(grid.width) * grid.height, 0);
+    for (int gy = 0; gy < grid.height; ++gy)
+        for (int gx = 0; gx < grid.width; ++gx) {
+            const int x = left + gx * kGridStep + kGridStep / 2, y = top + gy * kGridStep + kGridStep / 2;
+            if (x >= 0 && y >= 0 && x < client.width && y < client.height)
+                grid.pixels[static_cast<size_t>(gy) * grid.width + gx] = client.at(x, y);
+        }
+    return grid;
+}
+
+Expected Expect(const Picture& frame, int width, int height)
+{
+    Expected e;
+    e.width = std::max(0, width / kGridStep);
+    e.height = std::max(0, height / kGridStep);
+    const size_t n = static_cast<size_t>(e.width) * e.height;
+    e.low.assign(n, 0);
+    e.high.assign(n, 0);
+    e.centre.assign(n, 0);
+    if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return e;
+    // frame pixels per rectangle pixel, and the reach around a point: half a
+    // stretched pixel (what a blend takes in) and one pixel more (where
+    // renderers differ in placing the edges)
+    const double sx = static_cast<double>(frame.width) / width, sy = static_cast<double>(frame.height) / height;
+    const double rx = 0.5 * sx + 1.0, ry = 0.5 * sy + 1.0;
+    for (int gy = 0; gy < e.height; ++gy) {
+        const double fy = (gy * kGridStep + kGridStep / 2 + 0.5) * sy - 0.5;
+        const int y0 = std::max(0, static_cast<int>(std::floor(fy - ry))),
+                  y1 = std::min(frame.height - 1, static_cast<int>(std::ceil(fy + ry)));
+        const int yc = std::min(frame.height - 1, std::max(0, static_cast<int>(std::lround(fy))));
+        for (int gx = 0; gx < e.width; ++gx) {
+            const double fx = (gx * kGridStep + kGridStep / 2 + 0.5) * sx - 0.5;
+            const int x0 = std::max(0, static_cast<int>(std::floor(fx - rx))),
+                      x1 = std::min(frame.width - 1, static_cast<int>(std::ceil(fx + rx)));
+            const int xc = std::min(frame.width - 1, std::max(0, static_cast<int>(std::lround(fx))));
+            int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const uint32_t c = frame.at(x, y);
+                    for (int k = 0; k < 3; ++k) {
+                        const int v = Channel(c, 16 - 8 * k);
+                        lo[k] = std::min(lo[k], v);
+                        hi[k] = std::max(hi[k], v);
+                    }
+                }
+            const size_t i = static_cast<size_t>(gy) * e.width + gx;
+            e.low[i] = static_cast<uint32_t>(lo[0] << 16 | lo[1] << 8 | lo[2]);
+            e.high[i] = static_cast<uint32_t>(hi[0] << 16 | hi[1] << 8 | hi[2]);
+            e.centre[i] = frame.at(xc, yc);
+        }
+    }
+    return e;
+}
+
+int OnScreen(int v, ColourRange range)
+{
+    if (range == ColourRange::Full) return v;
+    return 16 + (v * 219 + 127) / 255;
+}
+
+PictureMatch Match(const Picture& grid, const Expected& expected)
+{
+    PictureMatch best;
+    if (grid.width != expected.width || grid.height != expected.height || grid.pixels.empty()) return best;
+    const int blocksX = (grid.width + kBlockPoints - 1) / kBlockPoints,
+              blocksY = (grid.height + kBlockPoints - 1) / kBlockPoints;
+    bool first = true;
+    for (ColourRange range : {ColourRange::Full, ColourRange::Limited}) {
+        std::vector<int> blockWrong(static_cast<size_t>(blocksX) * blocksY, 0), blockAll(blockWrong.size(), 0);
+        size_t matched = 0, black = 0;
+        for (int y = 0; y < grid.height; ++y)
+            for (int x = 0; x < grid.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * grid.width + x;
+                const uint32_t s = grid.pixels[i];
+                bool ok = true;
+                for (int shift = 16; shift >= 0 && ok; shift -= 8) {
+                    const int v = Channel(s, shift);
+                    const int lo = OnScreen(Channel(expected.low[i], shift), range),
+                              hi = OnScreen(Channel(expected.high[i], shift), range);
+                    ok = v >= lo - kChannelTolerance && v <= hi + kChannelTolerance;
+                }
+                // a renderer that puts out pure black draws the movie's own
+                // black so, in either range
+                const bool blackThere = s == 0 && Dark(expected.centre[i]);
+                if (blackThere) ++black;
+                ok = ok || blackThere;
+                if (ok) ++matched;
+                const size_t b = static_cast<size_t>(y / kBlockPoints) * blocksX + x / kBlockPoints;
+                ++blockAll[b];
+                if (!ok) ++blockWrong[b];
+            }
+        int wrongBlocks = 0;
+        for (size_t b = 0; b < blockAll.size(); ++b)
+            if (blockWrong[b] >= kBlockWrongShare * blockAll[b]) ++wrongBlocks;
+        PictureMatch m;
+        const double n = static_cast<double>(grid.pixels.size());
+        m.share = matched / n;
+        m.range = range;
+        m.blocksWrong = static_cast<double>(wrongBlocks) / blockAll.size();
+        m.blackShown = black / n;
+        if (first || m.share > best.share) best = m;
+        first = false;
+    }
+    return best;
+}
+
+double Sameness(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 0.0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        bool ok = true;
+        for (int shift = 16; shift >= 0 && ok; shift -= 8)
+            ok = std::abs(Channel(a.pixels[i], shift) - Channel(b.pixels[i], shift)) <= kSameTolerance;
+        if (ok) ++same;
+    }
+    return static_cast<double>(same) / a.pixels.size();
+}
+
+PictureSummary Summarise(const std::vector<PictureSample>& samples)
+{
+    PictureSummary s;
+    s.samples = static_cast<int>(samples.size());
+    if (samples.empty()) return s;
+
+    // holds: runs of samples each showing what the one before showed, over
+    // which the movie moved at least once
+    std::vector<bool> inHold(samples.size(), false);
+    for (size_t i = 0; i < samples.size();) {
+        size_t j = i;
+        bool moved = false;
+        while (j + 1 < samples.size() && samples[j + 1].sameAsBefore) {
+            ++j;
+            moved = moved || samples[j].movieMoved;
+        }
+        const double length = samples[j].at - samples[i].at;
+        if (moved && length >= kHeldSeconds - 1e-9) {
+            s.heldFor = std::max(s.heldFor, length);
+            for (size_t k = i; k <= j; ++k) inHold[k] = true;
+        }
+        i = j + 1;
+    }
+
+    int limited = 0, garbled = 0, damaged = 0;
+    bool anyWrong = false;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const PictureMatch& m = samples[i].match;
+        if (m.range == ColourRange::Limited) ++limited;
+        s.worstShare = std::min(s.worstShare, m.share);
+        if (m.share >= kRightShare && !inHold[i]) continue;
+        if (m.share < kRightShare) ++s.wrong;
+        if (!anyWrong) s.firstWrongAt = samples[i].at;
+        anyWrong = true;
+        if (inHold[i]) continue;
+        if (m.blocksWrong >= kGarbledBlocks)
+            ++garbled;
+        else
+            ++damaged;
+    }
+    s.range = 2 * limited > s.samples ? ColourRange::Limited : ColourRange::Full;
+    if (s.heldFor > 0.0)
+        s.fault = PictureFault::Held;
+    else if (garbled > 0 && garbled >= damaged)
+        s.fault = PictureFault::Garbled;
+    else if (damaged > 0)
+        s.fault = PictureFault::Damaged;
+    return s;
+}
+
+}  // namespace moviehost

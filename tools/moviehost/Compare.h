@@ -1,0 +1,113 @@
+// What the screen shows of the movie's rectangle against the movie's own frame
+// for the same moment: the share of points that show what the frame holds, and
+// from a series of such samples, what a person saw when they differ (a garbled
+// picture, a frame held while the movie moved on, damage in places).
+//
+// Platform-free: the pictures come from the screen and from the reference
+// decoder, and nothing here knows where.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace moviehost {
+
+// Pixels top-down, 0x00RRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The rectangle is looked at one point in every kGridStep x kGridStep pixels,
+// at the centre of each cell (200x150 points of the 800x600 rectangle).
+constexpr int kGridStep = 4;
+
+// The points of `rect` (left, top, width, height in `client`'s pixels) as the
+// screen shows them; a point outside `client` reads as pure black.
+Picture GridOf(const Picture& client, int left, int top, int width, int height);
+
+// What the renderer may show at each point when it stretches `frame` over a
+// `width` x `height` rectangle: for each channel, the lowest and highest
+// value of the frame's pixels around the point (a stretch blends neighbours,
+// and renderers round the mapping of their edges differently), and the value
+// at the point itself.
+struct Expected {
+    int width = 0, height = 0;  // in grid points
+    std::vector<uint32_t> low, high, centre;
+};
+Expected Expect(const Picture& frame, int width, int height);
+
+// How the platform's renderer turns the frame's values into the screen's:
+// as they are, or squeezed into 16..235 (most decoders hand the renderer
+// limited-range colour).
+enum class ColourRange { Full, Limited };
+
+// The screen's value for a frame's channel value `v` in `range`.
+int OnScreen(int v, ColourRange range);
+
+struct PictureMatch {
+    double share = 0.0;                    // of the points showing what the frame holds there
+    ColourRange range = ColourRange::Full;  // the mapping that fits best
+    double blocksWrong = 0.0;  // of the 10x10 blocks of the rectangle, those where a quarter of the points or more differ
+    double blackShown = 0.0;   // of the points, those pure black on the screen where the frame is black too
+};
+
+// The screen's grid (from GridOf) against the frame (from Expect, the same size).
+PictureMatch Match(const Picture& grid, const Expected& expected);
+
+// The share of points at which two grids agree within the tolerance: two
+// frames of one movie, or the screen at two moments.
+double Sameness(const Picture& a, const Picture& b);
+
+// Per channel, how far the screen may lie from the frame's value, mapped.
+// Measured on the platform: see the comparison's section in the platform notes.
+constexpr int kChannelTolerance = 24;
+
+// A sample is right when at least this share of its points match.
+constexpr double kRightShare = 0.97;
+
+// Below this share of blocks with differences, a wrong picture is damaged in
+// places; at or above it, the whole picture is wrong: garbled.
+constexpr double kGarbledBlocks = 0.6;
+
+// Two grids of the same frame agree at this share of points or more: the
+// screen kept its picture, or the movie did not move.
+constexpr double kSameShare = 0.995;
+
+// A screen holding one picture this long while the movie moves on is a fault
+// a person sees (shorter holds are a busy machine's).
+constexpr double kHeldSeconds = 1.0;
+
+// One moment of the screen against the movie's frame for that moment.
+struct PictureSample {
+    double at = 0.0;      // seconds after Play
+    double stream = 0.0;  // the movie's own time then
+    PictureMatch match;
+    bool sameAsBefore = false;   // the screen shows what it showed at the sample before
+    bool movieMoved = false;     // ... while the movie's frames for the two moments differ
+};
+
+enum class PictureFault {
+    None,     // every sample shows the movie's frame
+    Garbled,  // the whole picture is wrong (rows shifted into diagonal stripes, wrong colours)
+    Held,     // the screen kept one frame while the movie moved on
+    Damaged,  // the picture is wrong in places (smears, blocks)
+};
+
+struct PictureSummary {
+    int samples = 0;        // compared
+    int wrong = 0;          // of them, below kRightShare
+    PictureFault fault = PictureFault::None;
+    double worstShare = 1.0;     // the lowest share of a sample
+    double heldFor = 0.0;        // the longest hold, seconds (Held)
+    double firstWrongAt = 0.0;   // seconds after Play, of the first wrong sample
+    ColourRange range = ColourRange::Full;  // the mapping of most samples
+};
+
+// What a person saw over the samples, in time order. A hold of kHeldSeconds
+// or more is named first: what follows a held frame differs anyway; then a
+// garbled picture, then damage.
+PictureSummary Summarise(const std::vector<PictureSample>& samples);
+
+}  // namespace moviehost

@@ -1,0 +1,337 @@
+#include "Reference.h"
+
+#include <dshow.h>
+#include <dvdmedia.h>
+#include <qedit.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "Held.h"
+#include "MovieProbe.h"
+#include "Text.h"
+
+// qedit's filters: the SDK's header declares their interfaces, the import
+// library of DirectShow's identifiers holds their class identifiers.
+extern "C" const CLSID CLSID_SampleGrabber;
+extern "C" const CLSID CLSID_NullRenderer;
+
+namespace moviehost {
+
+namespace {
+
+void FreeMediaType(AM_MEDIA_TYPE& mt)
+{
+    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
+    if (mt.pUnk) mt.pUnk->Release();
+    mt.cbFormat = 0;
+    mt.pbFormat = nullptr;
+    mt.pUnk = nullptr;
+}
+
+IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted)
+{
+    Held<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(pins.out())) || !pins.p) return nullptr;
+    IPin* pin = nullptr;
+    while (pins.p->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION direction;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted) return pin;
+        pin->Release();
+    }
+    return nullptr;
+}
+
+// The grabber's callback: runs on the decoder's thread, one frame at a time.
+// It lives on the stack of Run, which takes it out of the grabber before it
+// returns; the references the grabber counts are not what keeps it.
+class FrameSink : public ISampleGrabberCB {
+public:
+    FrameSink(const std::function<ReferenceDecoder::Want(double)>& want,
+              const std::function<void(double, const Picture&)>& take, int width, int height, int stride,
+              bool bottomUp)
+        : want_(want), take_(take), width_(width), height_(height), stride_(stride), bottomUp_(bottomUp)
+    {
+        done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    virtual ~FrameSink()
+    {
+        if (done_) CloseHandle(done_);
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_ISampleGrabberCB) {
+            *out = static_cast<ISampleGrabberCB*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE SampleCB(double time, IMediaSample* sample) override
+    {
+        if (finished_.load()) return S_OK;
+        REFERENCE_TIME start = 0, stop = 0;
+        const double at = sample && SUCCEEDED(sample->GetTime(&start, &stop)) ? start / 1e7 : time;
+        try {
+            const ReferenceDecoder::Want w = want_(at);
+            if (w == ReferenceDecoder::Want::Stop) return Finish(), S_OK;
+            if (w == ReferenceDecoder::Want::Skip) return S_OK;
+            BYTE* bits = nullptr;
+            if (!sample || FAILED(sample->GetPointer(&bits)) || !bits ||
+                sample->GetActualDataLength() < static_cast<long>(stride_) * height_) {
+                failed_ = true;
+                return Finish(), S_OK;
+            }
+            frame_.width = width_;
+            frame_.height = height_;
+            frame_.pixels.resize(static_cast<size_t>(width_) * height_);
+            for (int y = 0; y < height_; ++y) {
+                const BYTE* row = bits + static_cast<size_t>(bottomUp_ ? height_ - 1 - y : y) * stride_;
+                uint32_t* out = &frame_.pixels[static_cast<size_t>(y) * width_];
+                std::memcpy(out, row, static_cast<size_t>(width_) * 4);
+                for (int x = 0; x < width_; ++x) out[x] &= 0xFFFFFF;
+            }
+            take_(at, frame_);
+        } catch (...) {
+            // nothing may leave through the platform's thread
+            failed_ = true;
+            Finish();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE*, long) override { return S_OK; }
+
+    HANDLE Done() const { return done_; }
+    bool Failed() const { return failed_; }
+    void Finish()
+    {
+        finished_ = true;
+        SetEvent(done_);
+    }
+
+private:
+    const std::function<ReferenceDecoder::Want(double)>& want_;
+    const std::function<void(double, const Picture&)>& take_;
+    const int width_, height_, stride_;
+    const bool bottomUp_;
+    Picture frame_;  // one frame's room, reused
+    HANDLE done_ = nullptr;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> failed_{false};
+};
+
+}  // namespace
+
+ReferenceDecoder::~ReferenceDecoder() { Release(); }
+
+void ReferenceDecoder::Release()
+{
+    if (control_) control_->Stop();
+    if (grabber_) grabber_->SetCallback(nullptr, 0);
+    if (events_) events_->Release();
+    if (control_) control_->Release();
+    if (grabber_) grabber_->Release();
+    if (graph_) {
+        // the filters hold the graph's pins: take them out, so that the
+        // graph's last reference frees all of it now
+        Held<IEnumFilters> filters;
+        if (SUCCEEDED(graph_->EnumFilters(filters.out())) && filters.p) {
+            std::vector<IBaseFilter*> all;
+            IBaseFilter* f = nullptr;
+            while (filters.p->Next(1, &f, nullptr) == S_OK) all.push_back(f);
+            for (IBaseFilter* each : all) {
+                graph_->RemoveFilter(each);
+                each->Release();
+            }
+        }
+        graph_->Release();
+    }
+    events_ = nullptr;
+    control_ = nullptr;
+    grabber_ = nullptr;
+    graph_ = nullptr;
+}
+
+bool ReferenceDecoder::Open(const std::wstring& path)
+{
+    Release();
+    ran_ = false;
+    why_.clear();
+    auto fail = [this](const std::string& why) {
+        why_ = why;
+        Release();
+        return false;
+    };
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  reinterpret_cast<void**>(&graph_));
+    if (FAILED(hr) || !graph_) return fail("no filter graph: " + StatusText(hr));
+
+    Held<IBaseFilter> source;
+    if (FAILED(hr = graph_->AddSourceFilter(path.c_str(), L"Source", source.out())) || !source.p)
+        return fail("the platform has no source for the file: " + StatusText(hr));
+
+    Held<IBaseFilter> grabberFilter;
+    hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, grabberFilter.vout());
+    if (FAILED(hr) || !grabberFilter.p) return fail("the platform has no sample grabber: " + StatusText(hr));
+    if (FAILED(hr = grabberFilter.p->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber_))))
+        return fail("the sample grabber has no ISampleGrabber: " + StatusText(hr));
+    AM_MEDIA_TYPE rgb = {};
+    rgb.majortype = MEDIATYPE_Video;
+    rgb.subtype = MEDIASUBTYPE_RGB32;
+    if (FAILED(hr = grabber_->SetMediaType(&rgb))) return fail("the sample grabber takes no RGB: " + StatusText(hr));
+    if (FAILED(hr = graph_->AddFilter(grabberFilter.p, L"Sample Grabber")))
+        return fail("the sample grabber joins no graph: " + StatusText(hr));
+
+    Held<IBaseFilter> nullRenderer;
+    hr = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, nullRenderer.vout());
+    if (FAILED(hr) || !nullRenderer.p) return fail("the platform has no null renderer: " + StatusText(hr));
+    if (FAILED(hr = graph_->AddFilter(nullRenderer.p, L"Null Renderer")))
+        return fail("the null renderer joins no graph: " + StatusText(hr));
+
+    Held<IPin> grabberIn, grabberOut, nullIn;
+    grabberIn.p = FirstPin(grabberFilter.p, PINDIR_INPUT);
+    grabberOut.p = FirstPin(grabberFilter.p, PINDIR_OUTPUT);
+    nullIn.p = FirstPin(nullRenderer.p, PINDIR_INPUT);
+    if (!grabberIn.p || !grabberOut.p || !nullIn.p) return fail("the sample grabber or the null renderer has no pins");
+
+    // The source's outputs, in order: the first that the platform can take
+    // to RGB is the video (a source with several streams puts its splitter
+    // in between, and the grabber takes video only).
+    HRESULT connect = VFW_E_CANNOT_CONNECT;
+    {
+        Held<IEnumPins> pins;
+        if (FAILED(source.p->EnumPins(pins.out())) || !pins.p) return fail("the file's source has no outputs");
+        IPin* pin = nullptr;
+        while (pins.p->Next(1, &pin, nullptr) == S_OK) {
+            Held<IPin> held;
+            held.p = pin;
+            PIN_DIRECTION direction;
+            if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_OUTPUT) continue;
+            connect = graph_->Connect(pin, grabberIn.p);
+            if (SUCCEEDED(connect)) break;
+        }
+    }
+    if (FAILED(connect))
+        return fail(Format("no decoder of the platform gives a picture of it (0x%08lX): it has no video, or none "
+                           "that this platform decodes",
+                           static_cast<unsigned long>(connect)));
+    if (FAILED(hr = graph_->ConnectDirect(grabberOut.p, nullIn.p, nullptr)) &&
+        FAILED(hr = graph_->Connect(grabberOut.p, nullIn.p)))
+        return fail("the null renderer takes no frames: " + StatusText(hr));
+
+    AM_MEDIA_TYPE mt = {};
+    if (FAILED(hr = grabber_->GetConnectedMediaType(&mt))) return fail("no frame format: " + StatusText(hr));
+    const BITMAPINFOHEADER* bmi = nullptr;
+    const RECT* visible = nullptr;
+    if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+        const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+        bmi = &vih->bmiHeader;
+        visible = &vih->rcSource;
+    } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+        const auto* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+        bmi = &vih->bmiHeader;
+        visible = &vih->rcSource;
+    }
+    const bool rgb32 = mt.subtype == MEDIASUBTYPE_RGB32 && bmi && bmi->biBitCount == 32 && bmi->biWidth > 0 && bmi->biHeight != 0;
+    if (rgb32) {
+        // rows as the buffer lays them out; the picture, the part the
+        // source rectangle names when it names one
+        stride_ = static_cast<int>(bmi->biWidth) * 4;
+        bottomUp_ = bmi->biHeight > 0;
+        width_ = static_cast<int>(bmi->biWidth);
+        height_ = static_cast<int>(bmi->biHeight > 0 ? bmi->biHeight : -bmi->biHeight);
+        if (visible && visible->right > visible->left && visible->bottom > visible->top &&
+            visible->right <= width_ && visible->bottom <= height_ && visible->left == 0 && visible->top == 0) {
+            width_ = visible->right;
+            height_ = visible->bottom;
+        }
+    }
+    FreeMediaType(mt);
+    if (!rgb32) return fail("the frames do not come as 32-bit RGB");
+
+    Held<IMediaFilter> filter;
+    if (SUCCEEDED(graph_->QueryInterface(IID_IMediaFilter, filter.vout())) && filter.p)
+        filter.p->SetSyncSource(nullptr);  // no clock: each frame as soon as it is decoded
+    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events_));
+    if (!control_ || !events_) return fail("the graph has no control");
+    grabber_->SetBufferSamples(FALSE);
+    grabber_->SetOneShot(FALSE);
+    return true;
+}
+
+bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
+                           const std::function<void(double, const Picture&)>& take, double budget)
+{
+    if (!graph_ || ran_) {
+        if (why_.empty()) why_ = "no decoder open";
+        return false;
+    }
+    ran_ = true;
+    FrameSink sink(want, take, width_, height_, stride_, bottomUp_);
+    HRESULT hr = grabber_->SetCallback(&sink, 0);  // 0: SampleCB, with the sample itself
+    if (FAILED(hr)) {
+        why_ = "the sample grabber calls back no frames: " + StatusText(hr);
+        Release();
+        return false;
+    }
+    bool ended = false;
+    if (FAILED(hr = control_->Run())) {
+        why_ = "the decoding graph does not run: " + StatusText(hr);
+    } else {
+        const DWORD start = GetTickCount();
+        while (!ended) {
+            if (WaitForSingleObject(sink.Done(), 10) == WAIT_OBJECT_0) {
+                ended = true;
+                break;
+            }
+            long code = 0;
+            LONG_PTR p1 = 0, p2 = 0;
+            while (events_->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+                events_->FreeEventParams(code, p1, p2);
+                if (code == EC_COMPLETE) ended = true;
+                if (code == EC_ERRORABORT || code == EC_USERABORT) {
+                    why_ = "the decoder stopped: " + StatusText(static_cast<HRESULT>(p1));
+                    break;
+                }
+            }
+            if (!why_.empty()) break;
+            if ((GetTickCount() - start) / 1000.0 > budget) {
+                why_ = Format("decoding took longer than %.0f s", budget);
+                break;
+            }
+        }
+    }
+    sink.Finish();  // frames still on their way are passed by
+    control_->Stop();
+    grabber_->SetCallback(nullptr, 0);
+    if (ended && sink.Failed()) {
+        ended = false;
+        why_ = "a frame could not be read";
+    }
+    Release();
+    return ended;
+}
+
+bool ReferenceDecoder::FrameAt(double seconds, Picture& frame, double budget)
+{
+    bool found = false;
+    const bool ran = Run(
+        [&](double start) {
+            if (start <= seconds + 1e-6 || !found) return Want::Take;
+            return Want::Stop;
+        },
+        [&](double, const Picture& f) {
+            frame = f;
+            found = true;
+        },
+        budget);
+    return ran && found;
+}
+
+}  // namespace moviehost
