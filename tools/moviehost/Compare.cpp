@@ -43,13 +43,13 @@ Picture GridOf(const Picture& client, int left, int top, int width, int height)
 Expected Expect(const Picture& frame, int width, int height)
 {
     Expected e;
-    e.width = std::max(0, width / kGridStep);
-    e.height = std::max(0, height / kGridStep);
+    if (frame.width <= 0 || frame.height <= 0 || width < kGridStep || height < kGridStep) return e;  // expects nothing
+    e.width = width / kGridStep;
+    e.height = height / kGridStep;
     const size_t n = static_cast<size_t>(e.width) * e.height;
     e.low.assign(n, 0);
     e.high.assign(n, 0);
     e.centre.assign(n, 0);
-    if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return e;
     // frame pixels per rectangle pixel, and the reach around a point: half a
     // stretched pixel (what a blend takes in) and one pixel more (where
     // renderers differ in placing the edges)
@@ -92,61 +92,60 @@ int OnScreen(int v, ColourRange range)
 
 PictureMatch Match(const Picture& grid, const Expected& expected)
 {
-    PictureMatch best;
-    if (grid.width != expected.width || grid.height != expected.height || grid.pixels.empty()) return best;
+    PictureMatch m;
+    if (grid.width != expected.width || grid.height != expected.height || grid.pixels.empty()) return m;
     const int blocksX = (grid.width + kBlockPoints - 1) / kBlockPoints,
               blocksY = (grid.height + kBlockPoints - 1) / kBlockPoints;
-    bool first = true;
-    for (ColourRange range : {ColourRange::Full, ColourRange::Limited}) {
-        std::vector<int> blockWrong(static_cast<size_t>(blocksX) * blocksY, 0), blockAll(blockWrong.size(), 0);
-        size_t matched = 0, black = 0;
-        for (int y = 0; y < grid.height; ++y)
-            for (int x = 0; x < grid.width; ++x) {
-                const size_t i = static_cast<size_t>(y) * grid.width + x;
-                const uint32_t s = grid.pixels[i];
-                bool ok = true;
-                for (int shift = 16; shift >= 0 && ok; shift -= 8) {
-                    const int v = Channel(s, shift);
-                    const int lo = OnScreen(Channel(expected.low[i], shift), range),
-                              hi = OnScreen(Channel(expected.high[i], shift), range);
-                    ok = v >= lo - kChannelTolerance && v <= hi + kChannelTolerance;
-                }
-                // a renderer that puts out pure black draws the movie's own
-                // black so, in either range
-                const bool blackThere = s == 0 && Dark(expected.centre[i]);
-                if (blackThere) ++black;
-                ok = ok || blackThere;
-                if (ok) ++matched;
-                const size_t b = static_cast<size_t>(y / kBlockPoints) * blocksX + x / kBlockPoints;
-                ++blockAll[b];
-                if (!ok) ++blockWrong[b];
+    std::vector<int> blockWrong(static_cast<size_t>(blocksX) * blocksY, 0), blockAll(blockWrong.size(), 0);
+    size_t matched = 0, black = 0, lit = 0;
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * grid.width + x;
+            const uint32_t s = grid.pixels[i];
+            // the frame's values in either range, and the tolerance around them
+            bool ok = true;
+            for (int shift = 16; shift >= 0 && ok; shift -= 8) {
+                const int v = Channel(s, shift), l = Channel(expected.low[i], shift), h = Channel(expected.high[i], shift);
+                const int lo = std::min(l, OnScreen(l, ColourRange::Limited)),
+                          hi = std::max(h, OnScreen(h, ColourRange::Limited));
+                ok = v >= lo - kChannelTolerance && v <= hi + kChannelTolerance;
             }
-        int wrongBlocks = 0;
-        for (size_t b = 0; b < blockAll.size(); ++b)
-            if (blockWrong[b] >= kBlockWrongShare * blockAll[b]) ++wrongBlocks;
-        PictureMatch m;
-        const double n = static_cast<double>(grid.pixels.size());
-        m.share = matched / n;
-        m.range = range;
-        m.blocksWrong = static_cast<double>(wrongBlocks) / blockAll.size();
-        m.blackShown = black / n;
-        if (first || m.share > best.share) best = m;
-        first = false;
-    }
-    return best;
+            // a renderer that puts out exact values draws the movie's own
+            // black as pure black
+            const bool blackThere = s == 0 && Dark(expected.centre[i]);
+            if (blackThere) ++black;
+            if (s != 0) ++lit;
+            ok = ok || blackThere;
+            if (ok) ++matched;
+            const size_t b = static_cast<size_t>(y / kBlockPoints) * blocksX + x / kBlockPoints;
+            ++blockAll[b];
+            if (!ok) ++blockWrong[b];
+        }
+    int wrongBlocks = 0;
+    for (size_t b = 0; b < blockAll.size(); ++b)
+        if (blockWrong[b] >= kBlockWrongShare * blockAll[b]) ++wrongBlocks;
+    const double n = static_cast<double>(grid.pixels.size());
+    m.share = matched / n;
+    m.blocksWrong = static_cast<double>(wrongBlocks) / blockAll.size();
+    m.blackShown = black / n;
+    m.covered = (lit + black) / n;
+    return m;
 }
 
-double Sameness(const Picture& a, const Picture& b)
+double Sameness(const Picture& a, const Picture& b, const Picture* lit)
 {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 0.0;
-    size_t same = 0;
+    if (lit && (lit->width != a.width || lit->height != a.height)) return 0.0;
+    size_t same = 0, looked = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
+        if (lit && lit->pixels[i] == 0) continue;
+        ++looked;
         bool ok = true;
         for (int shift = 16; shift >= 0 && ok; shift -= 8)
             ok = std::abs(Channel(a.pixels[i], shift) - Channel(b.pixels[i], shift)) <= kSameTolerance;
         if (ok) ++same;
     }
-    return static_cast<double>(same) / a.pixels.size();
+    return looked ? static_cast<double>(same) / looked : 1.0;
 }
 
 PictureSummary Summarise(const std::vector<PictureSample>& samples)
@@ -155,29 +154,31 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
     s.samples = static_cast<int>(samples.size());
     if (samples.empty()) return s;
 
-    // holds: runs of samples each showing what the one before showed, over
-    // which the movie moved at least once
+    // holds: runs of samples each showing what the one before showed; the
+    // hold counts from the last sample before the movie first moved within
+    // the run (until then the screen was right to stay: a slow movie's frame
+    // lasts), to the run's end
     std::vector<bool> inHold(samples.size(), false);
     for (size_t i = 0; i < samples.size();) {
-        size_t j = i;
-        bool moved = false;
+        size_t j = i, moved = 0;
         while (j + 1 < samples.size() && samples[j + 1].sameAsBefore) {
             ++j;
-            moved = moved || samples[j].movieMoved;
+            if (!moved && samples[j].movieMoved) moved = j;
         }
-        const double length = samples[j].at - samples[i].at;
-        if (moved && length >= kHeldSeconds - 1e-9) {
-            s.heldFor = std::max(s.heldFor, length);
-            for (size_t k = i; k <= j; ++k) inHold[k] = true;
+        if (moved) {
+            const double length = samples[j].at - samples[moved - 1].at;
+            if (length >= kHeldSeconds - 1e-9) {
+                s.heldFor = std::max(s.heldFor, length);
+                for (size_t k = moved; k <= j; ++k) inHold[k] = true;
+            }
         }
         i = j + 1;
     }
 
-    int limited = 0, garbled = 0, damaged = 0;
+    int garbled = 0, damaged = 0;
     bool anyWrong = false;
     for (size_t i = 0; i < samples.size(); ++i) {
         const PictureMatch& m = samples[i].match;
-        if (m.range == ColourRange::Limited) ++limited;
         s.worstShare = std::min(s.worstShare, m.share);
         if (m.share >= kRightShare && !inHold[i]) continue;
         if (m.share < kRightShare) ++s.wrong;
@@ -189,7 +190,6 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
         else
             ++damaged;
     }
-    s.range = 2 * limited > s.samples ? ColourRange::Limited : ColourRange::Full;
     if (s.heldFor > 0.0)
         s.fault = PictureFault::Held;
     else if (garbled > 0 && garbled >= damaged)

@@ -7,6 +7,7 @@
 // decoder, and nothing here knows where.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,37 +40,47 @@ struct Expected {
 Expected Expect(const Picture& frame, int width, int height);
 
 // How the platform's renderer turns the frame's values into the screen's:
-// as they are, or squeezed into 16..235 (most decoders hand the renderer
-// limited-range colour).
+// as they are (FFV1, HuffYUV on Wine 8), or squeezed into 16..235 (most
+// decoders hand the renderer limited-range colour). A point matches in
+// either: the two differ by 20 at most, less than the tolerance.
 enum class ColourRange { Full, Limited };
 
 // The screen's value for a frame's channel value `v` in `range`.
 int OnScreen(int v, ColourRange range);
 
 struct PictureMatch {
-    double share = 0.0;                    // of the points showing what the frame holds there
-    ColourRange range = ColourRange::Full;  // the mapping that fits best
+    double share = 0.0;        // of the points showing what the frame holds there
     double blocksWrong = 0.0;  // of the 10x10 blocks of the rectangle, those where a quarter of the points or more differ
     double blackShown = 0.0;   // of the points, those pure black on the screen where the frame is black too
+    double covered = 0.0;      // of the points, those showing picture: not pure black, or black where the frame is
 };
 
 // The screen's grid (from GridOf) against the frame (from Expect, the same size).
 PictureMatch Match(const Picture& grid, const Expected& expected);
 
-// The share of points at which two grids agree within the tolerance: two
-// frames of one movie, or the screen at two moments.
-double Sameness(const Picture& a, const Picture& b);
+// The share of points at which two grids agree within a few values: two
+// frames of one movie, or the screen at two moments. With `lit`, a screen's
+// grid of the same size, only the points where it shows something count (1
+// when there are none): what the movie does where the screen shows nothing
+// is no hold a person sees.
+double Sameness(const Picture& a, const Picture& b, const Picture* lit = nullptr);
 
-// Per channel, how far the screen may lie from the frame's value, mapped.
-// Measured on the platform: see the comparison's section in the platform notes.
+// Per channel, how far the screen may lie from the frame's values around a
+// point, mapped. Measured on Wine 8 over right pictures of eleven codecs and
+// sizes: at 24, 98.3% to 100% of a sample's points match; at 18, down to 97.6%;
+// at 12, down to 88% (the renderer's colour conversion and stretching blend
+// more than the neighbours' range). Garbled pictures match 5% to 12% at 24.
 constexpr int kChannelTolerance = 24;
 
-// A sample is right when at least this share of its points match.
+// A sample is right when at least this share of its points match: below the
+// worst right sample measured (98.3%), above the damaged ones (83%).
 constexpr double kRightShare = 0.97;
 
 // Below this share of blocks with differences, a wrong picture is damaged in
-// places; at or above it, the whole picture is wrong: garbled.
-constexpr double kGarbledBlocks = 0.6;
+// places; at or above it, the whole picture is wrong: garbled. Measured:
+// damaged samples 14% to 21%, skewed ones 95% (a skewed picture of four
+// plain quarters, where shifted rows often land on their own colour, 50%).
+constexpr double kGarbledBlocks = 0.4;
 
 // Two grids of the same frame agree at this share of points or more: the
 // screen kept its picture, or the movie did not move.
@@ -102,7 +113,6 @@ struct PictureSummary {
     double worstShare = 1.0;     // the lowest share of a sample
     double heldFor = 0.0;        // the longest hold, seconds (Held)
     double firstWrongAt = 0.0;   // seconds after Play, of the first wrong sample
-    ColourRange range = ColourRange::Full;  // the mapping of most samples
 };
 
 // What a person saw over the samples, in time order. A hold of kHeldSeconds

@@ -4,6 +4,7 @@
 #include <dvdmedia.h>
 #include <qedit.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -332,6 +333,95 @@ bool ReferenceDecoder::FrameAt(double seconds, Picture& frame, double budget)
         },
         budget);
     return ran && found;
+}
+
+double PictureWatch::Spacing(double length)
+{
+    return std::max(0.25, length / kMostSamples);
+}
+
+void PictureWatch::Add(double at, double stream, const Picture& client, int left, int top, int width, int height)
+{
+    if (slots_.size() >= kMostSamples) return;
+    Slot slot;
+    slot.at = at;
+    slot.stream = stream;
+    slot.grid = GridOf(client, left, top, width, height);
+    slots_.push_back(std::move(slot));
+}
+
+bool PictureWatch::Compare(const std::wstring& path, double budget)
+{
+    samples_.clear();
+    why_.clear();
+    if (slots_.empty()) return why_ = "no sample of the screen", false;
+    ReferenceDecoder decoder;
+    if (!decoder.Open(path)) return why_ = decoder.Why(), false;
+    frameWidth_ = decoder.Width();
+    frameHeight_ = decoder.Height();
+    const int width = slots_[0].grid.width * kGridStep, height = slots_[0].grid.height * kGridStep;
+
+    double last = 0.0;
+    for (const Slot& s : slots_) last = std::max(last, s.stream);
+    // the frame before the one arriving, which lasts until it arrives
+    Expected previous;
+    double previousStart = 0.0;
+    bool havePrevious = false;
+    // the frame shown at the sample before, to see whether the movie moved
+    std::vector<uint32_t> shownBefore;
+    size_t nextShown = 0;  // slots in time order: the first whose shown frame is not known yet
+
+    auto process = [&](const Expected& e, double from, double to) {
+        for (Slot& s : slots_) {
+            if (from > s.stream + kLead || to <= s.stream - kLag) continue;
+            const PictureMatch m = Match(s.grid, e);
+            if (!s.compared || m.share > s.match.share) s.match = m;
+            s.compared = true;
+        }
+        // the frame on show at each sample's moment (the first frame for
+        // samples before it)
+        while (nextShown < slots_.size() && slots_[nextShown].stream < to) {
+            Slot& s = slots_[nextShown];
+            if (!shownBefore.empty())
+                s.movieMoved = Sameness(Picture{e.width, e.height, shownBefore}, Picture{e.width, e.height, e.centre},
+                                        &s.grid) < kSameShare;
+            shownBefore = e.centre;
+            ++nextShown;
+        }
+    };
+    const bool ran = decoder.Run(
+        [&](double start) {
+            if (havePrevious && start > last + kLead) {
+                process(previous, previousStart, start);
+                havePrevious = false;
+                return ReferenceDecoder::Want::Stop;
+            }
+            return ReferenceDecoder::Want::Take;
+        },
+        [&](double start, const Picture& frame) {
+            if (havePrevious) process(previous, previousStart, start);
+            previous = Expect(frame, width, height);
+            previousStart = start;
+            havePrevious = true;
+        },
+        budget);
+    if (!ran) return why_ = decoder.Why(), false;
+    if (havePrevious) process(previous, previousStart, 1e300);
+
+    const Slot* before = nullptr;
+    for (const Slot& s : slots_) {
+        if (!s.compared) continue;
+        PictureSample p;
+        p.at = s.at;
+        p.stream = s.stream;
+        p.match = s.match;
+        p.movieMoved = s.movieMoved;
+        p.sameAsBefore = before && Sameness(before->grid, s.grid) >= kSameShare;
+        samples_.push_back(p);
+        before = &s;
+    }
+    if (samples_.empty()) return why_ = "no frame of the movie at the sampled moments", false;
+    return true;
 }
 
 }  // namespace moviehost

@@ -87,4 +87,52 @@ private:
     std::string why_;
 };
 
+// The screen's samples of the movie's rectangle while the movie plays, held
+// against the movie's own frames once the module's graph is gone: the
+// reference is decoded after playback, so that decoding takes nothing from the
+// playing movie and the process holds one decoder at a time.
+class PictureWatch {
+public:
+    // Seconds between samples for a movie of `length` seconds: often enough
+    // to see a frame held kHeldSeconds, at most kMostSamples over the movie.
+    static double Spacing(double length);
+    static constexpr size_t kMostSamples = 200;
+
+    // A moment of the screen: `client` as read, the rectangle in it, and the
+    // movie's own time then. Keeps the rectangle's grid only.
+    void Add(double at, double stream, const Picture& client, int left, int top, int width, int height);
+    size_t Count() const { return slots_.size(); }
+
+    // Decodes the file and holds each sample against the frames shown
+    // around its moment. False, with Why(), when the file has no reference:
+    // no picture is then compared. Needs COM on the thread.
+    bool Compare(const std::wstring& path, double budget);
+    const std::string& Why() const { return why_; }
+
+    // The samples that had a frame to be held against, in time order.
+    const std::vector<PictureSample>& Samples() const { return samples_; }
+    // The frames' own size.
+    int FrameWidth() const { return frameWidth_; }
+    int FrameHeight() const { return frameHeight_; }
+
+    // How far from a sample's moment the frame it shows may lie: the screen
+    // lags the clock by the time a frame takes to reach it (on Wine 8 up to
+    // 0.4 s at the frame changes of a 1 fps movie), and the clock is read a
+    // moment after the screen.
+    static constexpr double kLag = 0.4, kLead = 0.05;
+
+private:
+    struct Slot {
+        double at = 0.0, stream = 0.0;
+        Picture grid;
+        bool compared = false;
+        PictureMatch match;
+        bool movieMoved = false;
+    };
+    std::vector<Slot> slots_;
+    std::vector<PictureSample> samples_;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    std::string why_;
+};
+
 }  // namespace moviehost
