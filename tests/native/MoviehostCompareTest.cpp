@@ -239,10 +239,10 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
          {{right(), false, false}, {right(), true, true}, {wrong(0.5), true, true}, {wrong(0.5), true, true},
           {wrong(0.5), true, true}, {right(), false, true}},
          PictureFault::Held, 1.0, 3},
-        // 0.75 s: a busy machine's
+        // 0.75 s: a busy machine's, and what it shows meanwhile is late, not damaged
         {"held too short",
-         {{right(), false, false}, {right(), true, true}, {right(), true, true}, {right(), true, true}, {right(), false, true}},
-         PictureFault::None, 0, 0},
+         {{right(), false, false}, {wrong(0.2), true, true}, {wrong(0.2), true, true}, {wrong(0.2), true, true}, {right(), false, true}},
+         PictureFault::None, 0, 3},
         // a slow movie: the screen keeps a frame as long as the movie does,
         // and changes a moment after the movie's next frame
         {"a frame a second",
@@ -272,6 +272,7 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
         EXPECT_EQ(sum.wrong, c.wrong) << c.what;
         EXPECT_EQ(sum.samples, static_cast<int>(c.steps.size())) << c.what;
         if (c.fault != PictureFault::None) EXPECT_GT(sum.firstWrongAt, 0.0) << c.what;
+        if (c.fault == PictureFault::Held) EXPECT_DOUBLE_EQ(sum.heldFrom, 0.5) << c.what;
     }
     EXPECT_EQ(Summarise({}).fault, PictureFault::None);
 }

@@ -82,6 +82,36 @@ void Coverages(Facts& f, std::vector<double> shares)
     for (double c : shares) f.screen.samples.push_back({1.0, 1.0, c, false});
 }
 
+// The screen held against the movie's own frames at looks 0.25 s apart from
+// 0.5 s on: each look's share of matching points and, for a hold, whether the
+// screen showed what it showed at the look before while the movie moved.
+struct Look {
+    double share;
+    double blocksWrong = 0.0;
+    bool same = false, moved = true;
+    double covered = 1.0;
+};
+void Pictures(Facts& f, std::vector<Look> looks, int32_t frameWidth = 640)
+{
+    PictureFacts& p = f.screen.picture;
+    p = PictureFacts();
+    p.compared = true;
+    p.frameWidth = frameWidth;
+    p.frameHeight = 480;
+    for (size_t i = 0; i < looks.size(); ++i) {
+        PictureSample s;
+        s.at = s.stream = 0.5 + 0.25 * i;
+        s.match.share = looks[i].share;
+        s.match.blocksWrong = looks[i].blocksWrong;
+        s.match.covered = looks[i].covered;
+        s.sameAsBefore = looks[i].same;
+        s.movieMoved = i > 0 && looks[i].moved;
+        p.samples.push_back(s);
+    }
+}
+const Look kRight{1.0};
+const Look kSkewed{0.1, 0.95};
+
 // Nothing reached a renderer; the graph of our own said `status`.
 Facts NothingRendered(bool probeRendered, int32_t status, std::string words)
 {
@@ -160,6 +190,63 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          Verdict::kPartial, {Code::kCoverage}},
         {"picture outside the rectangle", [](Facts& f) { f.screen.samples[2].drawnOutside = true; },
          Verdict::kPartial, {Code::kSpillsOut}},
+
+        // the screen against the movie's own frames
+        {"the movie's own picture at every look", [](Facts& f) { Pictures(f, {kRight, kRight, kRight}); },
+         Verdict::kPlays, {}},
+        {"a look at the right share", [](Facts& f) { Pictures(f, {kRight, {kRightShare}, kRight}); }, Verdict::kPlays, {}},
+        {"a look just below it, wrong in places",
+         [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.001, 0.05}, kRight}); }, Verdict::kPartial,
+         {Code::kPictureDamaged}, {}, "damaged in places (smears or blocks): at 0.75 s after Play 3% of the rectangle"},
+        {"skewed, width 854",
+         [](Facts& f) { Pictures(f, {kSkewed, kSkewed}, 854); }, Verdict::kPartial, {Code::kPictureGarbledWidth}, {},
+         "garbled (at 0.50 s after Play only 10% of the rectangle shows what the movie's own frame holds there): its "
+         "width, 854, is not a multiple of 8: this platform's renderer draws such pictures skewed"},
+        {"garbled at a width that is a multiple of 8",
+         [](Facts& f) { Pictures(f, {kSkewed, kSkewed}, 856); }, Verdict::kPartial, {Code::kPictureGarbled}},
+        {"garbled, the frames' size unknown: the renderer's",
+         [](Facts& f) { Pictures(f, {kSkewed}, 0); f.graph.videoWidth = 250; }, Verdict::kPartial,
+         {Code::kPictureGarbledWidth}, {}, "its width, 250,"},
+        {"wrong in most blocks is garbled", [](Facts& f) { Pictures(f, {{0.6, kGarbledBlocks}}, 856); },
+         Verdict::kPartial, {Code::kPictureGarbled}},
+        {"wrong in fewer blocks is damaged", [](Facts& f) { Pictures(f, {{0.6, kGarbledBlocks - 0.01}}, 856); },
+         Verdict::kPartial, {Code::kPictureDamaged}},
+        {"a frame held 1 s while the movie moved",
+         [](Facts& f) {
+             Pictures(f, {kRight, {1.0, 0, true}, {0.9, 0.1, true}, {0.9, 0.1, true}, {0.9, 0.1, true}, kRight});
+         },
+         Verdict::kPartial, {Code::kPictureHeld}, {}, "a frame held 1.00 s: from 0.50 s after Play the screen kept one picture"},
+        {"a frame held 0.75 s: a busy machine's",
+         [](Facts& f) { Pictures(f, {kRight, {1.0, 0, true}, {0.9, 0.1, true}, {0.9, 0.1, true}, kRight}); },
+         Verdict::kPlays, {}},
+        {"a still movie, the screen still too",
+         [](Facts& f) {
+             Pictures(f, {kRight, {1.0, 0, true, false}, {1.0, 0, true, false}, {1.0, 0, true, false}, {1.0, 0, true, false},
+                          {1.0, 0, true, false}});
+         },
+         Verdict::kPlays, {}},
+        {"a movie larger than the window: its coverage says why it differs",
+         [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{0.4, 0.7, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {}, "covers 40%"},
+        // the movie's own black, drawn pure black by a renderer putting out exact values
+        {"pure black where the movie's frame is black is picture",
+         [](Facts& f) { Coverages(f, {0.75, 0.75}); Pictures(f, {kRight, kRight}); }, Verdict::kPlays, {}},
+        {"pure black where the movie's frame is not",
+         [](Facts& f) { Coverages(f, {0.75, 0.75}); Pictures(f, {{1.0, 0, false, true, 0.9}, {1.0, 0, false, true, 0.9}}); },
+         Verdict::kPartial, {Code::kCoverage}, {}, "covers 90%"},
+        {"no frames to compare: coverage alone, and a note",
+         [](Facts& f) { f.screen.picture.notComparedWhy = "no decoder of the platform gives a picture of it"; },
+         Verdict::kPlays, {}, {Code::kPictureNotCompared}},
+        {"no frames to compare, coverage short",
+         [](Facts& f) { Coverages(f, {0.75}); f.screen.picture.notComparedWhy = "x"; }, Verdict::kPartial,
+         {Code::kCoverage}, {Code::kPictureNotCompared}},
+        {"video only to another renderer: its picture is not the module's",
+         [](Facts& f) {
+             f.graph.windowlessConnected = false;
+             f.graph.otherVideoRenderers = {"Video Renderer"};
+             Pictures(f, {kSkewed});
+         },
+         Verdict::kPartial, {Code::kVideoToOtherRenderer}},
 
         // the end: a tenth of the length short, and never less than half a second
         {"4 s movie, end 0.49 s early", [](Facts& f) { f.playback.stoppedAt = 3.51; }, Verdict::kPlays, {}},

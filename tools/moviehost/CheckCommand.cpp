@@ -10,6 +10,7 @@
 #include "Judge.h"
 #include "MovieProbe.h"
 #include "MovieView.h"
+#include "Reference.h"
 #include "Screenshot.h"
 #include "Text.h"
 
@@ -201,7 +202,8 @@ namespace {
 
 // Plays the movie, painting on every pass as a game's frames do, and looks at
 // the screen at the sample times until it ends, the window goes or time is up.
-void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, Facts& f, std::vector<Frame>& frames)
+void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, Facts& f, std::vector<Frame>& frames,
+                 PictureWatch& watch)
 {
     PlaybackFacts& p = f.playback;
     view->Play(false, false);
@@ -236,6 +238,7 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                 }
             }
             const bool timesRead = ReadTimes(view, position, length);
+            if (!samples.empty() && timesRead) watch.Look(window, kVideoRect, elapsed, position, length, settings.quick);
             if (next < samples.size() && elapsed >= samples[next]) {
                 ++next;
                 Frame frame;
@@ -315,9 +318,11 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
         f.graph.renderStatus = probe.renderResult;
         f.graph.renderStatusWords = probe.why;
     } else {
-        PlayAndLook(window, view, settings, f, r.frames);
+        PictureWatch watch;
+        PlayAndLook(window, view, settings, f, r.frames, watch);
         view->Stop();
         PaintBlack(window);
+        f.screen.picture = watch.Facts(Wide(file));  // the movie's own frames, with the module's graph gone
     }
     r.judgement = Judge(f);
     return r;

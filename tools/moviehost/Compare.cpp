@@ -167,10 +167,13 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
         }
         if (moved) {
             const double length = samples[j].at - samples[moved - 1].at;
-            if (length >= kHeldSeconds - 1e-9) {
-                s.heldFor = std::max(s.heldFor, length);
-                for (size_t k = moved; k <= j; ++k) inHold[k] = true;
+            if (length >= kHeldSeconds - 1e-9 && length > s.heldFor) {
+                s.heldFor = length;
+                s.heldFrom = samples[moved - 1].at;
             }
+            // a shorter hold is a busy machine's: what the screen shows
+            // then is late, not wrong
+            for (size_t k = moved; k <= j; ++k) inHold[k] = true;
         }
         i = j + 1;
     }
@@ -182,7 +185,10 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
         s.worstShare = std::min(s.worstShare, m.share);
         if (m.share >= kRightShare && !inHold[i]) continue;
         if (m.share < kRightShare) ++s.wrong;
-        if (!anyWrong) s.firstWrongAt = samples[i].at;
+        if (!anyWrong) {
+            s.firstWrongAt = samples[i].at;
+            s.firstWrongShare = m.share;
+        }
         anyWrong = true;
         if (inHold[i]) continue;
         if (m.blocksWrong >= kGarbledBlocks)

@@ -112,12 +112,15 @@ struct PictureSummary {
     PictureFault fault = PictureFault::None;
     double worstShare = 1.0;     // the lowest share of a sample
     double heldFor = 0.0;        // the longest hold, seconds (Held)
+    double heldFrom = 0.0;       // ... from this many seconds after Play
     double firstWrongAt = 0.0;   // seconds after Play, of the first wrong sample
+    double firstWrongShare = 0.0;  // ... and its share
 };
 
 // What a person saw over the samples, in time order. A hold of kHeldSeconds
 // or more is named first: what follows a held frame differs anyway; then a
-// garbled picture, then damage.
+// garbled picture, then damage. Samples within a hold, long or short, are
+// late rather than garbled or damaged.
 PictureSummary Summarise(const std::vector<PictureSample>& samples);
 
 }  // namespace moviehost

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Compare.h"
 #include "Container.h"
 
 namespace moviehost {
@@ -85,10 +86,21 @@ struct ScreenSample {
     bool drawnOutside = false; // something but the background shows outside it
 };
 
+// The screen held against the movie's own frames, decoded without the
+// renderer once the module's graph was gone, at looks often enough to see a
+// frame held (PictureWatch).
+struct PictureFacts {
+    bool compared = false;           // frames were decoded and held against the screen's looks
+    std::string notComparedWhy;      // when they could not be, why, in words (empty: not tried)
+    int32_t frameWidth = 0, frameHeight = 0;  // the frames' own size
+    std::vector<PictureSample> samples;       // the looks with a frame to be held against, in time order
+};
+
 struct ScreenFacts {
     int32_t clientWidth = 0, clientHeight = 0;  // the host window's client area
     size_t plannedSamples = 0;                  // looks planned; those taken are below
     std::vector<ScreenSample> samples;
+    PictureFacts picture;
 };
 
 // How the player process that checked the file ended. Each file is checked

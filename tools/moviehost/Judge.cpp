@@ -147,6 +147,35 @@ bool EveryMovie(const Facts& f, bool (*fault)(const PlatformMovieFacts&))
 bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
 bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 
+// What the screen showed against the movie's own frames. A movie cut off at
+// the window's size differs from its frames wherever it shows, and the
+// coverage's reason says why already.
+void PictureRule(const Facts& f, bool largerThanWindow, std::vector<Reason>& partial, std::vector<Reason>& notes)
+{
+    const PictureFacts& picture = f.screen.picture;
+    if (!picture.compared) {
+        if (!picture.notComparedWhy.empty() && !f.screen.samples.empty())
+            notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
+        return;
+    }
+    if (largerThanWindow) return;
+    const PictureSummary s = Summarise(picture.samples);
+    const int32_t width = picture.frameWidth > 0 ? picture.frameWidth : f.graph.videoWidth;
+    switch (s.fault) {
+    case PictureFault::None: break;
+    case PictureFault::Held: partial.push_back(Make(ReasonCode::kPictureHeld, {}, {s.heldFor, s.heldFrom})); break;
+    case PictureFault::Garbled:
+        if (width > 0 && width % 8 != 0)
+            partial.push_back(Make(ReasonCode::kPictureGarbledWidth, {}, {s.firstWrongAt, s.firstWrongShare, double(width)}));
+        else
+            partial.push_back(Make(ReasonCode::kPictureGarbled, {}, {s.firstWrongAt, s.firstWrongShare}));
+        break;
+    case PictureFault::Damaged:
+        partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
+        break;
+    }
+}
+
 }  // namespace
 
 bool PathOpens(const PathFacts& path)
@@ -228,6 +257,14 @@ Judgement Judge(const Facts& f)
     }
     j.hasCoverage = !f.screen.samples.empty();
     if (j.hasCoverage) j.coverage = coverageSum / f.screen.samples.size();
+    // Held against the movie's own frames, the screen's pure black is picture
+    // where the frame is black there: the coverage is that of the comparison.
+    const PictureFacts& picture = f.screen.picture;
+    if (j.hasCoverage && picture.compared && !picture.samples.empty()) {
+        double covered = 0.0;
+        for (const PictureSample& s : picture.samples) covered += s.match.covered;
+        j.coverage = covered / picture.samples.size();
+    }
 
     std::vector<Reason> partial;
     if (videoElsewhere && !videoToModule)
@@ -256,9 +293,10 @@ Judgement Judge(const Facts& f)
         j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
         return j;
     }
+    const int32_t cw = f.screen.clientWidth, ch = f.screen.clientHeight;
+    const bool largerThanWindow = g.videoWidth > cw || g.videoHeight > ch;
     if (j.hasCoverage && j.coverage < kFullCoverage && videoToModule) {
-        const int32_t cw = f.screen.clientWidth, ch = f.screen.clientHeight;
-        if (g.videoWidth > cw || g.videoHeight > ch)
+        if (largerThanWindow)
             partial.push_back(Make(ReasonCode::kCoverageLargerThanWindow, {},
                                    {j.coverage, double(g.videoWidth), double(g.videoHeight), double(cw), double(ch)}));
         else
@@ -281,6 +319,7 @@ Judgement Judge(const Facts& f)
     if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance)
         j.notes.push_back(Make(ReasonCode::kVideoStartsLate, {}, {c.videoStart - c.audioStart}));
 
+    if (videoToModule) PictureRule(f, largerThanWindow, partial, j.notes);
     // The platform may read the length from what the file holds: a file cut
     // off then reads as whole, only shorter than its header says.
     Reason otherFormat{};

@@ -66,6 +66,17 @@ const Entry kWords[] = {
     {ReasonCode::kSpillsOut,
      "the picture spills out of the 800x600 rectangle over the rest of the window: the renderer did not keep to "
      "the rectangle it was given, or another window lies over it"},
+    {ReasonCode::kPictureGarbled,
+     "the picture is garbled: at {s0} after Play only {p1} of the rectangle shows what the movie's own frame "
+     "holds there"},
+    {ReasonCode::kPictureGarbledWidth,
+     "the picture is garbled (at {s0} after Play only {p1} of the rectangle shows what the movie's own frame holds "
+     "there): its width, {n2}, is not a multiple of 8: this platform's renderer draws such pictures skewed"},
+    {ReasonCode::kPictureHeld,
+     "a frame held {f0} s: from {s1} after Play the screen kept one picture while the movie moved on"},
+    {ReasonCode::kPictureDamaged,
+     "the picture is damaged in places (smears or blocks): at {s0} after Play {p1} of the rectangle differs "
+     "from the movie's own frame"},
 
     {ReasonCode::kRotationIgnored, "the file asks to be turned {n0}\xC2\xB0; the game shows it as stored"},
 
@@ -123,6 +134,9 @@ const Entry kWords[] = {
      "the header's {t0} gives a length of more than a day, which cannot be right: it is set aside"},
     {ReasonCode::kNameSaysOtherFormat, "the file is {t0}, though its name ({t1}) says {t2}"},
     {ReasonCode::kPlayerLastPrinted, "the player last printed: {t0}"},
+    {ReasonCode::kPictureNotCompared,
+     "picture not compared with the movie's own frames: {t0}; only how much of the rectangle shows picture was "
+     "looked at"},
 };
 
 // Longest text a reason quotes: names and paths are cut to this around "...".

@@ -49,6 +49,10 @@ enum class ReasonCode : int {
     kCoverageLargerThanWindow = 407,
     kSpillsOut = 408,
     kRotationIgnored = 409,
+    kPictureGarbled = 420,
+    kPictureGarbledWidth = 421,
+    kPictureHeld = 422,
+    kPictureDamaged = 423,
     // the same faults, where the platform's own check found them in every movie
     kSpillsOutOnThisPlatform = 430,
     kVideoToOtherRendererOnThisPlatform = 431,
@@ -84,6 +88,7 @@ enum class ReasonCode : int {
     kLengthUnbelievable = 910,
     kNameSaysOtherFormat = 911,
     kPlayerLastPrinted = 920,
+    kPictureNotCompared = 940,
 };
 
 // A reason's parameters, in the order its words use them: text (UTF-8 names,

@@ -10,6 +10,7 @@
 
 #include "Held.h"
 #include "MovieProbe.h"
+#include "Screenshot.h"
 #include "Text.h"
 
 // qedit's filters: the SDK's header declares their interfaces, the import
@@ -348,6 +349,36 @@ void PictureWatch::Add(double at, double stream, const Picture& client, int left
     slot.stream = stream;
     slot.grid = GridOf(client, left, top, width, height);
     slots_.push_back(std::move(slot));
+}
+
+void PictureWatch::Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick)
+{
+    if (elapsed < nextLook_ || slots_.size() >= kMostSamples) return;
+    const double spacing = quick ? 0.1 : Spacing(length);
+    // the next look a spacing after this one, or half of one after now when
+    // a slow pass made this one late
+    nextLook_ = std::max(nextLook_ + spacing, elapsed + spacing / 2);
+    Picture client;
+    if (!CaptureClient(window, client)) return;
+    Add(elapsed, stream, client, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+PictureFacts PictureWatch::Facts(const std::wstring& path)
+{
+    PictureFacts facts;
+    if (slots_.empty()) return facts;
+    // decoding runs well faster than playing; a decoder slower than that
+    // has the time the movie took and ten seconds more
+    const double budget = 10.0 + slots_.back().stream;
+    facts.compared = Compare(path, budget);
+    if (!facts.compared) {
+        facts.notComparedWhy = why_;
+        return facts;
+    }
+    facts.frameWidth = frameWidth_;
+    facts.frameHeight = frameHeight_;
+    facts.samples = samples_;
+    return facts;
 }
 
 bool PictureWatch::Compare(const std::wstring& path, double budget)

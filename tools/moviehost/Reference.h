@@ -30,6 +30,7 @@
 #include <string>
 
 #include "Compare.h"
+#include "Facts.h"
 
 struct IGraphBuilder;
 struct ISampleGrabber;
@@ -103,6 +104,15 @@ public:
     void Add(double at, double stream, const Picture& client, int left, int top, int width, int height);
     size_t Count() const { return slots_.size(); }
 
+    // On each pass of the playing loop once the movie's picture is on the
+    // screen (`elapsed` seconds after Play, the movie at `stream` of its
+    // `length`): reads `rect` of the window when a look is due, one every
+    // Spacing, or every 0.1 s for a quick check.
+    void Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
+
+    // Once the module's graph is gone: compares, and says what was found.
+    PictureFacts Facts(const std::wstring& path);
+
     // Decodes the file and holds each sample against the frames shown
     // around its moment. False, with Why(), when the file has no reference:
     // no picture is then compared. Needs COM on the thread.
@@ -130,6 +140,7 @@ private:
         bool movieMoved = false;
     };
     std::vector<Slot> slots_;
+    double nextLook_ = 0.0;
     std::vector<PictureSample> samples_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::string why_;
