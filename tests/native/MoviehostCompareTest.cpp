@@ -177,6 +177,18 @@ TEST(MoviehostCompareTest, TheMoviesOwnBlackIsPicture)
     EXPECT_EQ(exact.covered, 1.0);
     EXPECT_NEAR(exact.blackShown, 0.25, 0.01);
 
+    // a renderer that lifts black (limited range) draws none of it pure
+    // black: the right half missing from the screen is not the movie's own
+    // black, though the frame is black there too
+    const Picture limited = Screen(letterbox, Limited), exactly = Screen(letterbox);
+    const Picture halfDrawn = Make(800, 600, [&](int x, int y) { return x < 400 ? limited.at(x, y) : 0u; });
+    const PictureMatch lifted = MatchOf(halfDrawn, letterbox);
+    EXPECT_EQ(lifted.blackShown, 0.0);
+    EXPECT_NEAR(lifted.covered, 0.5, 0.01);
+    // drawn exact, the same half is missing picture only where the frame has some
+    const Picture halfExact = Make(800, 600, [&](int x, int y) { return x < 400 ? exactly.at(x, y) : 0u; });
+    EXPECT_NEAR(MatchOf(halfExact, letterbox).covered, 0.5 + 0.5 * 0.25, 0.01);
+
     // the same screen where the frame is not black there: no picture
     const Picture grey = Make(640, 480, [](int, int) { return Rgb(90, 90, 90); });
     const PictureMatch missing = MatchOf(Screen(letterbox), grey);

@@ -14,6 +14,21 @@ int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF
 // black lies a little above zero.
 bool Dark(uint32_t c) { return Channel(c, 16) < 32 && Channel(c, 8) < 32 && Channel(c, 0) < 32; }
 
+// The frame's black, flat around a point: no blend of a neighbour reaches it.
+bool Flat(uint32_t high) { return Channel(high, 16) <= 2 && Channel(high, 8) <= 2 && Channel(high, 0) <= 2; }
+
+// The screen's value for black in limited range, about 16 a channel.
+bool Lifted(uint32_t c)
+{
+    for (int shift = 16; shift >= 0; shift -= 8)
+        if (Channel(c, shift) < 8 || Channel(c, shift) > 40) return false;
+    return true;
+}
+
+// Points of the frame's flat black drawn lifted that tell a limited-range
+// renderer, of the 30000 a rectangle has: more than the stray few of a blend.
+constexpr size_t kLiftedEvidence = 20;
+
 // Grid points are blocks of this many points a side when damage is looked for:
 // 40x40 pixels of the rectangle, the size of a smear a person notices.
 constexpr int kBlockPoints = 10;
@@ -97,7 +112,7 @@ PictureMatch Match(const Picture& grid, const Expected& expected)
     const int blocksX = (grid.width + kBlockPoints - 1) / kBlockPoints,
               blocksY = (grid.height + kBlockPoints - 1) / kBlockPoints;
     std::vector<int> blockWrong(static_cast<size_t>(blocksX) * blocksY, 0), blockAll(blockWrong.size(), 0);
-    size_t matched = 0, black = 0, lit = 0;
+    size_t matched = 0, black = 0, lit = 0, blackAsBlack = 0, blackLifted = 0;
     for (int y = 0; y < grid.height; ++y)
         for (int x = 0; x < grid.width; ++x) {
             const size_t i = static_cast<size_t>(y) * grid.width + x;
@@ -115,6 +130,13 @@ PictureMatch Match(const Picture& grid, const Expected& expected)
             const bool blackThere = s == 0 && Dark(expected.centre[i]);
             if (blackThere) ++black;
             if (s != 0) ++lit;
+            // where the frame is black all around the point, how the renderer draws black
+            if (Flat(expected.high[i])) {
+                if (s == 0)
+                    ++blackAsBlack;
+                else if (Lifted(s))
+                    ++blackLifted;
+            }
             ok = ok || blackThere;
             if (ok) ++matched;
             const size_t b = static_cast<size_t>(y / kBlockPoints) * blocksX + x / kBlockPoints;
@@ -127,6 +149,9 @@ PictureMatch Match(const Picture& grid, const Expected& expected)
     const double n = static_cast<double>(grid.pixels.size());
     m.share = matched / n;
     m.blocksWrong = static_cast<double>(wrongBlocks) / blockAll.size();
+    // A renderer that lifts the movie's black (limited range) draws none of
+    // it pure black: pure black is then no picture, whatever the frame holds.
+    if (blackLifted >= kLiftedEvidence) black = 0;
     m.blackShown = black / n;
     m.covered = (lit + black) / n;
     return m;

@@ -51,8 +51,12 @@ int OnScreen(int v, ColourRange range);
 struct PictureMatch {
     double share = 0.0;        // of the points showing what the frame holds there
     double blocksWrong = 0.0;  // of the 10x10 blocks of the rectangle, those where a quarter of the points or more differ
-    double blackShown = 0.0;   // of the points, those pure black on the screen where the frame is black too
-    double covered = 0.0;      // of the points, those showing picture: not pure black, or black where the frame is
+    // Of the points, those pure black on the screen where the frame is black
+    // too: the movie's own black, drawn by a renderer that puts out exact
+    // values. 0 when the renderer shows that it lifts black (limited range):
+    // its pure black is then none of the movie's.
+    double blackShown = 0.0;
+    double covered = 0.0;      // of the points, those showing picture: not pure black, or the movie's own black
 };
 
 // The screen's grid (from GridOf) against the frame (from Expect, the same size).
@@ -66,14 +70,15 @@ PictureMatch Match(const Picture& grid, const Expected& expected);
 double Sameness(const Picture& a, const Picture& b, const Picture* lit = nullptr);
 
 // Per channel, how far the screen may lie from the frame's values around a
-// point, mapped. Measured on Wine 8 over right pictures of eleven codecs and
-// sizes: at 24, 98.3% to 100% of a sample's points match; at 18, down to 97.6%;
-// at 12, down to 88% (the renderer's colour conversion and stretching blend
-// more than the neighbours' range). Garbled pictures match 5% to 12% at 24.
+// point, mapped. Measured on Wine 8 over right pictures of eighteen files of
+// six codecs: at 24, 99.2% of a sample's points match or more; at 18, down to
+// 97.6%; at 12, down to 88% (the renderer's colour conversion and stretching
+// blend more than the neighbours' range). Skewed pictures match 13% at most
+// (25% for four plain quarters).
 constexpr int kChannelTolerance = 24;
 
 // A sample is right when at least this share of its points match: below the
-// worst right sample measured (98.3%), above the damaged ones (83%).
+// worst right sample measured (99.2%), above the damaged ones (83%).
 constexpr double kRightShare = 0.97;
 
 // Below this share of blocks with differences, a wrong picture is damaged in

@@ -93,6 +93,15 @@ std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
                                outside ? "something drawn" : "nothing"));
     else
         lines.push_back("picture:    none looked at: playback ended at once");
+    const PictureFacts& pic = f.screen.picture;
+    if (pic.compared) {
+        const PictureSummary s = Summarise(pic.samples);
+        lines.push_back(Format("compared:   %d looks against the movie's own %ldx%ld frames: %s", s.samples,
+                               static_cast<long>(pic.frameWidth), static_cast<long>(pic.frameHeight),
+                               s.wrong == 0 ? "each shows its frame" : Format("%d differ", s.wrong).c_str()));
+    } else if (!pic.notComparedWhy.empty() && j.hasCoverage) {
+        lines.push_back("compared:   no: " + pic.notComparedWhy);
+    }
     return lines;
 }
 
