@@ -228,6 +228,9 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a movie larger than the window: its coverage says why it differs",
          [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{0.4, 0.7, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
          Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {}, "covers 40%"},
+        {"a picture drawn over the whole window: the spill says why the rectangle differs",
+         [](Facts& f) { f.screen.samples[1].drawnOutside = true; Pictures(f, {{0.26, 0.9}, {0.26, 0.9}}); },
+         Verdict::kPartial, {Code::kSpillsOut}},
         // the movie's own black, drawn pure black by a renderer putting out exact values
         {"pure black where the movie's frame is black is picture",
          [](Facts& f) { Coverages(f, {0.75, 0.75}); Pictures(f, {kRight, kRight}); }, Verdict::kPlays, {}},

@@ -148,9 +148,10 @@ bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
 bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 
 // What the screen showed against the movie's own frames. A movie cut off at
-// the window's size differs from its frames wherever it shows, and the
-// coverage's reason says why already.
-void PictureRule(const Facts& f, bool largerThanWindow, std::vector<Reason>& partial, std::vector<Reason>& notes)
+// the window's size, or drawn past the rectangle, differs from its frames
+// stretched over the rectangle wherever it shows, and the coverage's or the
+// spill's reason says why already.
+void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& partial, std::vector<Reason>& notes)
 {
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
@@ -158,7 +159,7 @@ void PictureRule(const Facts& f, bool largerThanWindow, std::vector<Reason>& par
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
         return;
     }
-    if (largerThanWindow) return;
+    if (notInRectangle) return;
     const PictureSummary s = Summarise(picture.samples);
     const int32_t width = picture.frameWidth > 0 ? picture.frameWidth : f.graph.videoWidth;
     switch (s.fault) {
@@ -319,7 +320,7 @@ Judgement Judge(const Facts& f)
     if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance)
         j.notes.push_back(Make(ReasonCode::kVideoStartsLate, {}, {c.videoStart - c.audioStart}));
 
-    if (videoToModule) PictureRule(f, largerThanWindow, partial, j.notes);
+    if (videoToModule) PictureRule(f, largerThanWindow || outside, partial, j.notes);
     // The platform may read the length from what the file holds: a file cut
     // off then reads as whole, only shorter than its header says.
     Reason otherFormat{};

@@ -55,9 +55,11 @@ public:
         : want_(want), take_(take), width_(width), height_(height), stride_(stride), bottomUp_(bottomUp)
     {
         done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        InitializeCriticalSection(&busy_);
     }
     virtual ~FrameSink()
     {
+        DeleteCriticalSection(&busy_);
         if (done_) CloseHandle(done_);
     }
 
@@ -76,6 +78,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE SampleCB(double time, IMediaSample* sample) override
     {
+        Busy busy(busy_);
         if (finished_.load()) return S_OK;
         REFERENCE_TIME start = 0, stop = 0;
         const double at = sample && SUCCEEDED(sample->GetTime(&start, &stop)) ? start / 1e7 : time;
@@ -110,8 +113,11 @@ public:
 
     HANDLE Done() const { return done_; }
     bool Failed() const { return failed_; }
+    // Once it returns, no frame is being handed over and none will be: the
+    // caller's state is its own again.
     void Finish()
     {
+        Busy busy(busy_);
         finished_ = true;
         SetEvent(done_);
     }
@@ -121,7 +127,13 @@ private:
     const std::function<void(double, const Picture&)>& take_;
     const int width_, height_, stride_;
     const bool bottomUp_;
+    struct Busy {
+        explicit Busy(CRITICAL_SECTION& c) : c_(c) { EnterCriticalSection(&c_); }
+        ~Busy() { LeaveCriticalSection(&c_); }
+        CRITICAL_SECTION& c_;
+    };
     Picture frame_;  // one frame's room, reused
+    CRITICAL_SECTION busy_;  // held while a frame is handed over
     HANDLE done_ = nullptr;
     std::atomic<bool> finished_{false};
     std::atomic<bool> failed_{false};
