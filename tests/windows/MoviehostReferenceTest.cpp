@@ -8,6 +8,7 @@
 
 #include "Compare.h"
 #include "MovieProbe.h"
+#include "MovieView.h"
 #include "Reference.h"
 #include "TestWindow.h"
 #include "Text.h"
@@ -164,4 +165,61 @@ TEST(MoviehostReferenceTest, NoFrameSaysWhy)
     // the graph let go of the files
     EXPECT_TRUE(DeleteFileA(noVideo.c_str()));
     EXPECT_TRUE(DeleteFileA(notAMovie.c_str()));
+}
+
+// The module's picture on the screen, looked at as check looks at it and held
+// against the frames: the comparison says what a person reads off the screen
+// at the quarters. On Wine 8 the 854x480 file is drawn as diagonal stripes
+// (the renderer's fault with widths that are not a multiple of 8), and the
+// comparison calls it garbled; where a platform draws it right, it must find
+// nothing.
+TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
+{
+    Com com;
+    for (const char* name : {"quarters.mp4", "quarters-854x480.mp4"}) {
+        SCOPED_TRACE(name);
+        movietest::TestWindow window;
+        cMovieView view;
+        view.Create(window.Handle());
+        window.SetView(&view);
+        view.SetMovie(movietest::MediaPath(name).c_str(), "quarters");
+        view.Play(false, false);
+        const DWORD start = GetTickCount();
+        window.PumpUntil([&] { return window.ColourAt(200, 150) != "black"; }, 5000);
+        window.Pump(200);
+
+        // the quarters' colours near the corners of each quarter of the rectangle
+        struct Point {
+            int x, y;
+            const char* colour;
+        } const points[] = {{8, 8, "red"},      {392, 292, "red"},    {408, 8, "green"},     {792, 292, "green"},
+                            {8, 308, "blue"},   {392, 592, "blue"},   {408, 308, "white"},   {792, 592, "white"},
+                            {200, 150, "red"},  {600, 150, "green"},  {200, 450, "blue"},    {600, 450, "white"}};
+        bool right = true;
+        for (const Point& p : points) right = right && window.ColourAt(p.x, p.y) == p.colour;
+
+        // the movie stands still: its time is that since Play
+        PictureWatch watch;
+        const RECT rect = {0, 0, 800, 600};
+        for (int i = 0; i < 5; ++i) {
+            const double t = (GetTickCount() - start) / 1000.0;
+            watch.Look(window.Handle(), rect, t, t, 2.0, true);
+            window.Pump(110);
+        }
+        view.Stop();
+        const PictureFacts facts = watch.Facts(Media(name));
+        ASSERT_TRUE(facts.compared) << facts.notComparedWhy;
+        ASSERT_GE(facts.samples.size(), 4u);
+        const PictureSummary s = Summarise(facts.samples);
+        std::printf("%s: the screen shows the quarters %s; %d of %d looks differ from the frames, the worst matching "
+                    "%.0f%%\n",
+                    name, right ? "right" : "wrong", s.wrong, s.samples, s.worstShare * 100);
+        if (right) {
+            EXPECT_EQ(s.fault, PictureFault::None);
+            EXPECT_GE(s.worstShare, kRightShare);
+        } else {
+            EXPECT_EQ(s.fault, PictureFault::Garbled);
+            EXPECT_EQ(s.wrong, s.samples);
+        }
+    }
 }
