@@ -9,6 +9,7 @@
 #include "Compare.h"
 #include "MovieProbe.h"
 #include "MovieView.h"
+#include "PlatformFaults.h"
 #include "Reference.h"
 #include "TestWindow.h"
 #include "Text.h"
@@ -172,7 +173,8 @@ TEST(MoviehostReferenceTest, NoFrameSaysWhy)
 // at the quarters. On Wine 8 the 854x480 file is drawn as diagonal stripes
 // (the renderer's fault with widths that are not a multiple of 8), and the
 // comparison calls it garbled; where a platform draws it right, it must find
-// nothing.
+// nothing. A platform that stretches the picture over the whole client area
+// has that known fault's mark.
 TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
 {
     Com com;
@@ -206,6 +208,11 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
             watch.Look(window.Handle(), rect, t, t, 2.0, true);
             window.Pump(110);
         }
+        // read while the picture is up: whether it fills the client area, the
+        // signature of the platform's ignored rectangle
+        std::string fillsWhy;
+        const bool fills = movietest::QuartersFillTheClientArea(
+            [&](int x, int y) { return window.ColourAt(x, y); }, fillsWhy);
         view.Stop();
         const PictureFacts facts = watch.Facts(Media(name));
         ASSERT_TRUE(facts.compared) << facts.notComparedWhy;
@@ -214,12 +221,26 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
         std::printf("%s: the screen shows the quarters %s; %d of %d looks differ from the frames, the worst matching "
                     "%.0f%%\n",
                     name, right ? "right" : "wrong", s.wrong, s.samples, s.worstShare * 100);
-        if (right) {
-            EXPECT_EQ(s.fault, PictureFault::None);
-            EXPECT_GE(s.worstShare, kRightShare);
-        } else {
-            EXPECT_EQ(s.fault, PictureFault::Garbled);
+        // wherever the picture is wrong, the comparison never calls it right
+        if (!right) {
+            EXPECT_NE(s.fault, PictureFault::None);
             EXPECT_EQ(s.wrong, s.samples);
         }
+        // A picture stretched over the whole client area is partly right in
+        // the rectangle: the comparison finds damage, not a garbled picture.
+        movietest::KnownPlatformFault(
+            movietest::kWine10IgnoresTheRectangle,
+            [&] {
+                if (right) {
+                    EXPECT_EQ(s.fault, PictureFault::None);
+                    EXPECT_GE(s.worstShare, kRightShare);
+                } else {
+                    EXPECT_EQ(s.fault, PictureFault::Garbled);
+                }
+            },
+            [&](std::string& why) {
+                why = fillsWhy;
+                return fills;
+            });
     }
 }
