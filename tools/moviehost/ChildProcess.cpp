@@ -34,6 +34,7 @@ ChildProcess::~ChildProcess()
 {
     if (process_ && !done_) TerminateJobObject(job_, 1);
     if (pipe_) CloseHandle(pipe_);
+    if (go_) CloseHandle(go_);
     if (process_) CloseHandle(process_);
     if (job_) CloseHandle(job_);  // ends whatever is left in it
 }
@@ -57,7 +58,16 @@ bool ChildProcess::Start(const std::vector<std::string>& args, double timeout)
         return false;
     }
     SetHandleInformation(pipe_, HANDLE_FLAG_INHERIT, 0);
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    // its standard input: the parent's word to begin, when it waits for one
+    HANDLE input = INVALID_HANDLE_VALUE;
+    if (!CreatePipe(&input, &go_, &inherit, 1 << 16)) {
+        CloseHandle(write);
+        end_.end = ProcessFacts::End::kNotStarted;
+        end_.startError = "no pipe: " + LastErrorText();
+        done_ = true;
+        return false;
+    }
+    SetHandleInformation(go_, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -96,6 +106,17 @@ bool ChildProcess::Start(const std::vector<std::string>& args, double timeout)
     return true;
 }
 
+void ChildProcess::Go(const std::string& line)
+{
+    if (!go_) return;
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(go_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(go_);
+    go_ = nullptr;
+    start_ = GetTickCount();  // its time counts from here
+}
+
 void ChildProcess::Read(const std::function<void(double, double)>& progress)
 {
     char buffer[4096];
@@ -132,6 +153,9 @@ bool ChildProcess::Poll(const std::function<void(double, double)>& progress)
         Finish(false);
         return true;
     }
+    // Waiting for its word, it has no time limit yet; once it answered, its
+    // end only stops a graph and releases a window no longer looked at.
+    if (go_) return false;
     const DWORD now = GetTickCount();
     if ((answered_ && now - answeredAt_ > kExitAfterAnswerMs) || (now - start_) / 1000.0 > limit_) {
         TerminateJobObject(job_, 1);

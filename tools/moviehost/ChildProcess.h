@@ -28,6 +28,11 @@ public:
     // end() saying why, when it cannot start.
     bool Start(const std::vector<std::string>& args, double timeout);
 
+    // A child started with --wait waits for this line on its standard input
+    // before it opens its window; its time limit counts from here. Started
+    // ahead, it has its process and libraries ready when its turn comes.
+    void Go(const std::string& line);
+
     // Reads what the child sent and looks at its end; true once it is over
     // (answered and ended, dead, or killed at its limit). `progress` is told
     // of each progress line.
@@ -46,6 +51,7 @@ private:
     HANDLE process_ = nullptr;
     HANDLE job_ = nullptr;
     HANDLE pipe_ = nullptr;
+    HANDLE go_ = nullptr;  // the writing end of its standard input
     DWORD start_ = 0;
     DWORD answeredAt_ = 0;
     double timeout_ = 0.0;

@@ -6,6 +6,7 @@
 //                   [--game-dir DIR] [--timeout S] [--] FILE...
 //   moviehost list [--json] [--] [FILE]
 #include <windows.h>
+#include <dshow.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -345,7 +347,7 @@ int RunChild()
     std::wstring reportSheet, folder;
     std::string file;
     PlatformFacts platform;
-    bool selfCheck = false;
+    bool selfCheck = false, wait = false;
     for (size_t i = 3; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool value = i + 1 < args.size();
@@ -363,11 +365,10 @@ int RunChild()
             reportSheet = Wide(args[++i]);
         } else if (arg == "--folder" && value) {
             folder = Wide(args[++i]);
-        } else if (arg == "--platform" && value) {
-            JsonValue v;
-            if (ParseJson(args[++i], v)) PlatformFromJson(v, platform);
         } else if (arg == "--self-check") {
             selfCheck = true;
+        } else if (arg == "--wait") {
+            wait = true;
         } else if (arg == "--" && value) {
             file = args[++i];
         }
@@ -388,6 +389,22 @@ int RunChild()
         Err("moviehost: check --child is moviehost's own: it needs -- FILE\n");
         return 2;
     }
+    cMovieView* view = GetcMovieView();  // gives this thread COM, too
+    if (wait) {
+        // ready ahead of its turn: the graph's libraries loaded, then the word
+        IGraphBuilder* graph = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                       reinterpret_cast<void**>(&graph))))
+            graph->Release();
+        std::string line;
+        char c = 0;
+        DWORD got = 0;
+        const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+        while (ReadFile(input, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
+        if (line.compare(0, 3, "go ") != 0) return 0;  // the parent needs it no more
+        JsonValue v;
+        if (ParseJson(line.substr(3), v)) PlatformFromJson(v, platform);
+    }
     settings.progress = false;  // the parent shows it, from these lines
     settings.onProgress = [&file](double position, double length) {
         Out(std::string(kChildLinePrefix) + Format("progress %.3f %.3f\n", position, length));
@@ -396,7 +413,6 @@ int RunChild()
 
     HWND hwnd = MakeWindow();
     Pump(hwnd, 100);
-    cMovieView* view = GetcMovieView();  // gives this thread COM, too
     g_paintingView = view;
     CheckResult result = CheckMovie(hwnd, view, file, settings);
     g_paintingView = nullptr;
@@ -423,9 +439,11 @@ int RunChild()
     }
     if (sheetShown.empty() && inReport) sheetShown = Utf8(reportSheet);
     const bool windowClosed = !IsWindow(hwnd);
-    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed));
-    // Stop has run: nothing is left for the module to release at exit.
+    // Stop has run: nothing is left for the module to release at exit. The
+    // window goes before the answer, since the next file's opens on it.
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    Pump(hwnd, 0);
+    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed));
     return 0;
 }
 
@@ -480,11 +498,13 @@ std::string CurrentFolder()
     return Utf8(folder);
 }
 
-ChildOutcome CheckInChild(const Options& options, const std::string& file, size_t index, size_t count,
-                          const std::wstring& shotDir, const std::wstring& reportDir, const std::wstring& singleShot,
-                          const PlatformFacts& platform)
+// Starts the child for one file, ahead of its turn: it gets its process and
+// libraries ready and waits for its word (Go) to open its window.
+std::unique_ptr<ChildProcess> StartChild(const Options& options, const std::string& file, size_t index, size_t count,
+                                         const std::wstring& shotDir, const std::wstring& reportDir,
+                                         const std::wstring& singleShot)
 {
-    std::vector<std::string> args = {"check", "--child", "--index", Format("%u", static_cast<unsigned>(index)),
+    std::vector<std::string> args = {"check", "--child", "--wait", "--index", Format("%u", static_cast<unsigned>(index)),
                                      "--count", Format("%u", static_cast<unsigned>(count))};
     if (options.quick) args.push_back("--quick");
     if (options.timeout > 0) args.insert(args.end(), {"--timeout", Format("%.3f", options.timeout)});
@@ -494,17 +514,26 @@ ChildOutcome CheckInChild(const Options& options, const std::string& file, size_
     if (!reportDir.empty()) args.insert(args.end(), {"--report-sheet", Utf8(reportDir + L"\\" + Wide(name))});
     // The folder the files are relative to, as an argument: a process cannot
     // start in a folder whose path is longer than MAX_PATH, as a game's may be.
-    args.insert(args.end(), {"--folder", CurrentFolder(), "--platform", PlatformJson(platform), "--", file});
+    args.insert(args.end(), {"--folder", CurrentFolder(), "--", file});
+    std::unique_ptr<ChildProcess> child(new ChildProcess);
+    child->Start(args, options.timeout);
+    return child;
+}
 
+// Its turn: the child is told what the platform does and checks its file;
+// its answer, or the judgement of its end. It may still be ending when this
+// returns (its window is gone by then).
+ChildOutcome CheckInChild(const Options& options, ChildProcess& child, const std::string& file, size_t index,
+                          size_t count, const PlatformFacts& platform)
+{
     ChildOutcome outcome;
-    ChildProcess child;
     {
         const bool talk = !options.json;
         ProgressLine progress(talk || ErrIsConsole(), !talk, static_cast<int>(index), static_cast<int>(count));
-        if (child.Start(args, options.timeout)) {
-            while (!child.Poll([&progress](double position, double length) { progress.Show(position, length); }))
-                Sleep(20);
-        }
+        child.Go("go " + PlatformJson(platform));
+        while (!child.Poll([&progress](double position, double length) { progress.Show(position, length); }) &&
+               !child.answered())
+            Sleep(20);
     }
     if (child.answered()) {
         const JsonValue& answer = child.answer();
@@ -516,11 +545,12 @@ ChildOutcome CheckInChild(const Options& options, const std::string& file, size_
             outcome.windowClosed = Flag(answer, "window_closed");
             return outcome;
         }
+        while (!child.Poll(nullptr)) Sleep(20);  // an answer it could not read: its end says more
     }
     Facts facts;
     facts.path.file = file;
     facts.process = child.end();
-    if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;  // an answer it could not read
+    if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
     outcome.judgement = Judge(facts);
     outcome.text = TextBlock(facts, outcome.judgement, "");
     return outcome;
@@ -546,6 +576,12 @@ PlatformFacts CheckPlatformInChild()
 int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
                const std::wstring& singleShot)
 {
+    const size_t count = options.files.size();
+    // Each child is started one file ahead, so that a process's start falls
+    // within the previous file's playing; the first one's within the
+    // platform's check. Only one has a window at a time.
+    std::unique_ptr<ChildProcess> next = StartChild(options, options.files[0], 1, count, shotDir, reportDir, singleShot);
+    std::vector<std::unique_ptr<ChildProcess>> ending;  // answered, and still stopping
     const PlatformFacts platform = CheckPlatformInChild();
     const Judgement platformJudgement = JudgePlatform(platform);
     if (options.json) {
@@ -560,14 +596,17 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     Tally tally;
     int died = 0;
     const bool talk = !options.json;
-    const size_t count = options.files.size();
     std::string error;
     for (size_t i = 0; i < count; ++i) {
         const std::string& file = options.files[i];
         if (talk)
             Out(count > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(count)) + file + "\n"
                           : file + "\n");
-        ChildOutcome outcome = CheckInChild(options, file, i + 1, count, shotDir, reportDir, singleShot, platform);
+        std::unique_ptr<ChildProcess> child = std::move(next);
+        if (i + 1 < count) next = StartChild(options, options.files[i + 1], i + 2, count, shotDir, reportDir, singleShot);
+        ChildOutcome outcome = CheckInChild(options, *child, file, i + 1, count, platform);
+        ending.push_back(std::move(child));
+        for (auto& c : ending) c->Poll(nullptr);
         Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
         tally.Add(outcome.judgement.verdict);
         for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
@@ -575,6 +614,9 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         // the person closed the window: they want no more files
         if (outcome.windowClosed) break;
     }
+    next.reset();  // not needed: a window was closed (its process ends with its job)
+    for (auto& c : ending)
+        while (!c->Poll(nullptr)) Sleep(20);
     if (talk && options.check && count > 1) {
         std::string summary = SummaryLine(tally, count);
         if (died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", died));
