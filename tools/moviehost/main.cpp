@@ -439,10 +439,10 @@ int RunChild()
     }
     if (sheetShown.empty() && inReport) sheetShown = Utf8(reportSheet);
     const bool windowClosed = !IsWindow(hwnd);
-    // Stop has run: nothing is left for the module to release at exit. The
-    // window goes before the answer, since the next file's opens on it.
-    if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    Pump(hwnd, 0);
+    // The window is left as it is: the next file's opens over it, and this
+    // process's end takes it away. (Under Wine, moving, hiding or destroying
+    // a window that a renderer has drawn in takes 2 s.) Stop has run: nothing
+    // is left for the module to release at exit.
     Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed));
     return 0;
 }
@@ -557,13 +557,13 @@ ChildOutcome CheckInChild(const Options& options, ChildProcess& child, const std
 }
 
 // The platform's own check, in a child of its own before the files: what
-// comes out wrong with movies this program knows is the platform's.
-PlatformFacts CheckPlatformInChild()
+// comes out wrong with movies this program knows is the platform's. The
+// child may still be ending when this returns.
+PlatformFacts CheckPlatformInChild(ChildProcess& child)
 {
     PlatformFacts platform;
-    ChildProcess child;
     if (child.Start({"check", "--child", "--self-check"}, 0.0))
-        while (!child.Poll(nullptr)) Sleep(20);
+        while (!child.Poll(nullptr) && !child.answered()) Sleep(20);
     const JsonValue* found = child.answered() ? child.answer().Find("platform") : nullptr;
     if (!found || !PlatformFromJson(*found, platform)) {
         platform = PlatformFacts();
@@ -582,7 +582,8 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     // platform's check. Only one has a window at a time.
     std::unique_ptr<ChildProcess> next = StartChild(options, options.files[0], 1, count, shotDir, reportDir, singleShot);
     std::vector<std::unique_ptr<ChildProcess>> ending;  // answered, and still stopping
-    const PlatformFacts platform = CheckPlatformInChild();
+    ending.emplace_back(new ChildProcess);
+    const PlatformFacts platform = CheckPlatformInChild(*ending.back());
     const Judgement platformJudgement = JudgePlatform(platform);
     if (options.json) {
         Out(PlatformJsonLine(platformJudgement.verdict == Verdict::kPlays, platformJudgement.reasons));
@@ -614,9 +615,9 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         // the person closed the window: they want no more files
         if (outcome.windowClosed) break;
     }
-    next.reset();  // not needed: a window was closed (its process ends with its job)
-    for (auto& c : ending)
-        while (!c->Poll(nullptr)) Sleep(20);
+    // The children that answered end with their jobs when these go: their
+    // graphs are stopped, and only their windows are left.
+    next.reset();  // not needed: a window was closed
     if (talk && options.check && count > 1) {
         std::string summary = SummaryLine(tally, count);
         if (died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", died));
