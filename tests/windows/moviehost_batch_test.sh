@@ -48,9 +48,9 @@ left="$(leftovers)"
 # of its reasons holds. A verdict of "-" is one whose rule is not built yet:
 # the file must get a verdict of some kind, and the test says which it got.
 cat >"$work/corpus.table" <<'EOF'
-check-width854.mp4|-||
-check-width853.webm|-||
-check-width250.mp4|-||
+check-width854.mp4|partial:421||854
+check-width853.webm|partial:421||853
+check-width250.mp4|partial:421||250
 check-damaged.mp4|-||
 check-1fps.mp4|-||
 check-ffv1.avi|plays||
