@@ -207,6 +207,13 @@ TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
         {"cut inside its index", whole.substr(0, whole.size() - 10), true, "idx1"},
         {"cut inside its header list", whole.substr(0, 40), true, "hdrl"},
         {"a RIFF size never filled in", "RIFF" + Le32(0) + whole.substr(8), false, ""},
+        // as a muxer writing to a pipe leaves them: both sizes "not known"
+        {"RIFF and 'movi' sizes left at 0xFFFFFFFF",
+         "RIFF" + Le32(0xFFFFFFFFu) + "AVI " + Chunk("LIST", "hdrl" + Avih(40000, 100)) + "LIST" + Le32(0xFFFFFFFFu) +
+             "movi" + Zeros(400),
+         false, ""},
+        {"a 'movi' size left at 0xFFFFFFFF in a RIFF whose size was filled in",
+         Riff(Chunk("LIST", "hdrl" + Avih(40000, 100)) + "LIST" + Le32(0xFFFFFFFFu) + "movi" + Zeros(400)), false, ""},
         {"a second RIFF part cut", whole + ("RIFF" + Le32(1000) + "AVIX" + Zeros(20)), true, "AVIX"},
     };
     for (const auto& c : cases) {

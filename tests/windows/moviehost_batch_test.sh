@@ -59,7 +59,7 @@ check-huffyuv.avi|plays||
 check-rotated.mp4|partial:409||turned 90
 check-late-video.mp4|plays|907|
 check-shifted-times.mp4|plays|908|
-check-unfilled.avi|-||
+check-unfilled.avi|plays|910|
 check-image.mp4|partial:503||GIF
 check-audio-only.mp4|does not play:204||
 check-two-videos.mp4|partial:402||

@@ -148,7 +148,8 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
 
 // The RIFF chunks of the whole file and the lists inside each ('hdrl',
 // 'movi', 'idx1', ...): the first that declares more bytes than the file
-// holds. A size of 0 is a writer's placeholder never filled in, not a cut.
+// holds. A size of 0 or 0xFFFFFFFF is a writer's placeholder never filled in
+// (a muxer writing to a pipe cannot go back to it), not a cut.
 void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
 {
     uint64_t at = 0;
@@ -158,7 +159,7 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
         if (read(at, h, 8) != 8) return;
         const uint64_t length = Le32(h + 4);
         const bool list = Is(h, "RIFF") || Is(h, "LIST");
-        if (length == 0) return;
+        if (length == 0 || length == kNotKnown32) return;
         // inside a RIFF or a list: its chunks, the innermost that is cut names the cut
         if (list && at + 12 <= fileSize && read(at + 8, h + 8, 4) == 4) {
             const uint64_t end = std::min(fileSize, at + 8 + length);
@@ -166,6 +167,7 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
                 unsigned char c[12];
                 if (read(child, c, 8) != 8) break;
                 const uint64_t size = Le32(c + 4);
+                if (size == kNotKnown32) break;  // runs on to wherever the writer stopped
                 if (child + 8 + size > fileSize) {
                     facts.runsPastEnd = true;
                     facts.cutBox = TypeName(c);
