@@ -158,7 +158,8 @@ table = [
     ("check-fade.mp4", "plays", [], 1.0, "wine10-rectangle"),
     ("check-mjpeg.avi", "plays", [], 1.0, "wine10-rectangle"),
     ("check-mpeg1.mpg", "does not play", ["no decoder for its format", wine, "Windows may differ"], None, None),
-    # what is left of it is shorter than the quick look: its end is seen
+    # what is left of it (0.52 s) ends about when the quick look does: whether
+    # its end is seen depends on when the first picture came, the verdict not
     ("check-cut.avi", "partial", ["declares 4.00 s but holds only"], 1.0, "wine10-avi-window"),
     ("empty.avi", "does not play", ["empty"], None, None),
     ("folder.avi", "does not play", ["folder"], None, None),
@@ -198,7 +199,6 @@ for line, (ending, verdict, words, coverage, fault) in zip(lines, table):
     if verdict != "does not play" and o["end_s"] is None and not unchecked:
         bad(o["file"], "does not say the end was not checked")
     if o["end_s"] is not None and unchecked: bad(o["file"], "has an end, and says it was not checked")
-    if ending == "check-cut.avi" and o["end_s"] is None: bad(o["file"], "ended within the quick look, but has no end")
     c = o["coverage"]
     if coverage is None and c is not None: bad(o["file"], "has a coverage", c)
     if coverage == "some" and not (isinstance(c, float) and 0.2 < c < 0.6): bad(o["file"], "coverage", c)
