@@ -106,7 +106,9 @@ public:
         return window_.ColourAt(100, 75) == "red" && window_.ColourAt(700, 75) == "green" &&
                window_.ColourAt(100, 525) == "blue" && window_.ColourAt(700, 525) == "white";
     }
-    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 5000) >= 0; }
+    // A machine busy with other Wine processes has taken over 5 s to show the
+    // first picture; a movie that never shows still fails.
+    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 15000) >= 0; }
     void PlayToEnd() { window_.PumpUntil([&] { return !movie_->IsPlaying(); }, 10000); }
     cMovieView* View() { return movie_; }
 

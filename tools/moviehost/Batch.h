@@ -76,7 +76,7 @@ private:
 // `timeout` (the --timeout given, 0 for none) is the child's own wait for the
 // end: the limit is then that with room beyond it, and may pass the ceiling.
 struct ChildLimit {
-    static constexpr double kStart = 30.0;    // seconds for the process, COM and the graph
+    static constexpr double kStart = 60.0;    // seconds for the process, COM and the graph (a loaded machine took over 30)
     static constexpr double kGrace = 15.0;    // beyond the child's own wait
     static constexpr double kFloor = 20.0;
     static constexpr double kCeiling = 600.0;
