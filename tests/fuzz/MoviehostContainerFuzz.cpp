@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Judgement j = Judge(f);
     const std::string json = JsonLine(f.path.file, j, f.path.file);
     Check(ValidUtf8(json) == json);
-    const std::string page = ReportPage({{f.path.file, j, ""}}, false);
+    const std::string page = ReportPage({{f.path.file, j, ""}});
     Check(ValidUtf8(page) == page);
     const std::string text = TextBlock(f, j, "");
     Check(ValidUtf8(text) == text);

@@ -41,7 +41,9 @@ TEST(MoviehostReportTest, JsonLineKeepsItsKeysAndAddsSchemaAndCodes)
               "\"params\":[{\"texts\":[],\"numbers\":[0.5]},{\"texts\":[],\"numbers\":[1.5,4]}],"
               "\"length_s\":4.000,\"end_s\":1.500,\"coverage\":0.500,"
               "\"warnings\":[\"this machine has no sound device, so the sound was not rendered\"],"
-              "\"warning_codes\":[903],\"warning_params\":[{\"texts\":[],\"numbers\":[]}],\"sheet\":null}\n");
+              "\"warning_codes\":[903],\"warning_params\":[{\"texts\":[],\"numbers\":[]}],\"sheet\":null,"
+              "\"fixes\":[{\"code\":501,\"words\":\"export it again from its source and let the writing finish: "
+              "what is missing cannot be re-encoded back\",\"command\":null}]}\n");
 
     Judgement none;  // does not play, with nothing measured
     none.reasons = {{ReasonCode::kNoFile, {}, {}}};
@@ -82,7 +84,7 @@ TEST(MoviehostReportTest, OutputIsValidUtf8WhateverTheInputHolds)
         j.reasons = {{ReasonCode::kOtherRendererToo, {c.in}, {}}};
         ReportRow row{c.in, j, ""};
         EXPECT_TRUE(IsValidUtf8(JsonLine(c.in, j, c.in)));
-        EXPECT_TRUE(IsValidUtf8(ReportPage({row}, false)));
+        EXPECT_TRUE(IsValidUtf8(ReportPage({row})));
         EXPECT_TRUE(IsValidUtf8(Words(j.reasons[0])));
     }
     EXPECT_EQ(JsonString(std::string("a\0b\x1f\"\\", 6)), "\"a\\u0000b\\u001f\\\"\\\\\"");
@@ -94,8 +96,8 @@ TEST(MoviehostReportTest, HtmlEscapesNamesAndReasons)
     Judgement j;
     j.verdict = Verdict::kPartial;
     j.reasons = {{ReasonCode::kVideoToOtherRenderer, {"'R&D <renderer>'"}, {}}};
-    const std::string page = ReportPage({{"movies\\Tom & Jerry's <\"best\">.mp4", j, "sheet.png"}}, false);
-    EXPECT_NE(page.find("<div class=\"name\">Tom &amp; Jerry&#39;s &lt;&quot;best&quot;&gt;.mp4</div>"),
+    const std::string page = ReportPage({{"movies\\Tom & Jerry's <\"best\">.mp4", j, "sheet.png"}});
+    EXPECT_NE(page.find("<div class=\"name\">Tom &amp; Jerry&#39;s &lt;&quot;best&quot;&gt;<wbr>.mp4</div>"),
               std::string::npos);
     EXPECT_NE(page.find("another renderer (&#39;R&amp;D &lt;renderer&gt;&#39;)"), std::string::npos);
     EXPECT_EQ(page.find("Tom & Jerry"), std::string::npos);
@@ -151,7 +153,9 @@ TEST(MoviehostReportTest, TextForPeople)
               "  note:       this machine has no sound device, so the sound was not rendered\n"
               "  result:     partial: picture covers 50% of the 800x600 rectangle; the picture spills out of the "
               "800x600 rectangle over the rest of the window: the renderer did not keep to the rectangle it was "
-              "given, or another window lies over it; ends at 1.50 s of its 4.00 s: the file may be cut off\n");
+              "given, or another window lies over it; ends at 1.50 s of its 4.00 s: the file may be cut off\n"
+              "  fix:        export it again from its source and let the writing finish: what is missing cannot be "
+              "re-encoded back\n");
 }
 
 TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
@@ -172,6 +176,132 @@ TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
         alone.Add(c.verdict);
         EXPECT_EQ(ExitStatus(alone), c.status) << VerdictWords(c.verdict);
     }
+}
+
+Judgement WithReasons(Verdict verdict, std::vector<Reason> reasons, std::vector<Reason> notes = {})
+{
+    Judgement j;
+    j.verdict = verdict;
+    j.reasons = std::move(reasons);
+    j.notes = std::move(notes);
+    return j;
+}
+
+size_t At(const std::string& page, const std::string& what)
+{
+    const size_t at = page.find(what);
+    EXPECT_NE(at, std::string::npos) << "no " << what;
+    return at;
+}
+
+TEST(MoviehostReportTest, FixesOfWhatReEncodingMends)
+{
+    // the command for a file: its name in, the new file beside it out
+    const struct {
+        const char* file;
+        const char* in;
+        const char* out;
+    } names[] = {
+        {"movies\\intro.avi", "\"movies\\intro.avi\"", "\"movies\\intro-reencoded.mp4\""},
+        {"C:\\game.v2\\intro", "\"C:\\game.v2\\intro\"", "\"C:\\game.v2\\intro-reencoded.mp4\""},
+        {"clip.mp4", "\"clip.mp4\"", "\"clip-reencoded.mp4\""},
+    };
+    for (const auto& n : names) {
+        std::string expected = kFixCommand;
+        expected.replace(expected.find("\"IN\""), 4, n.in);
+        expected.replace(expected.find("\"OUT.mp4\""), 9, n.out);
+        EXPECT_EQ(FixCommandFor(n.file), expected);
+    }
+
+    // a rotation has words and the command, a cut file words only, a path none
+    const Fix* turn = FixFor(ReasonCode::kRotationIgnored);
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(turn->command);
+    ASSERT_TRUE(FixFor(ReasonCode::kCutInsideDataNoIndex));
+    EXPECT_FALSE(FixFor(ReasonCode::kCutInsideDataNoIndex)->command);
+    EXPECT_FALSE(FixFor(ReasonCode::kNoFile));
+
+    // JSON: a fix a code, reasons first, then notes; a code met twice once
+    const Judgement j = WithReasons(Verdict::kPartial,
+                                    {{ReasonCode::kRotationIgnored, {}, {90}}, {ReasonCode::kEndsEarly, {}, {1, 4}}},
+                                    {{ReasonCode::kStartsLate, {}, {5}}, {ReasonCode::kStartsLate, {}, {5}},
+                                     {ReasonCode::kNoSoundDevice, {}, {}}});
+    const std::string line = JsonLine("a.mp4", j, "");
+    const std::string command = JsonString(FixCommandFor("a.mp4"));
+    EXPECT_NE(line.find(",\"fixes\":[{\"code\":409,\"words\":" + JsonString(turn->words) + ",\"command\":" + command +
+                        "},{\"code\":501,"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"command\":null},{\"code\":908,"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"code\":908", line.find("\"code\":908") + 1), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"code\":903"), std::string::npos) << line;
+    EXPECT_NE(JsonLine("x", WithReasons(Verdict::kDoesNotPlay, {{ReasonCode::kNoFile, {}, {}}}), "").find(",\"fixes\":[]}"),
+              std::string::npos);
+
+    // text: each fix in words, the command once, with the file's own name
+    Facts f;
+    f.path.file = "movies\\turned.mp4";
+    const std::string text = TextBlock(f, j, "");
+    EXPECT_NE(text.find(std::string("  fix:        ") + turn->words + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  ffmpeg:     " + FixCommandFor("movies\\turned.mp4") + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ffmpeg:", text.find("ffmpeg:") + 1), std::string::npos) << text;
+}
+
+TEST(MoviehostReportTest, PageShowsProblemsFirstWhateverTheOrderGiven)
+{
+    const Reason turned{ReasonCode::kRotationIgnored, {}, {90}};
+    const std::vector<ReportRow> rows = {
+        {"b\\plays.mp4", WithReasons(Verdict::kPlays, {}), ""},
+        {"b\\turned.mp4", WithReasons(Verdict::kPartial, {turned}), "turned.png"},
+        {"a\\missing.mp4", WithReasons(Verdict::kDoesNotPlay, {{ReasonCode::kNoFile, {}, {}}}), ""},
+        {"a\\turned.mp4", WithReasons(Verdict::kPartial, {turned, turned, {ReasonCode::kEndsEarly, {}, {1, 4}}}), ""},
+        {"a\\plays.mp4", WithReasons(Verdict::kPlays, {}, {{ReasonCode::kEndNotChecked, {}, {}}}), ""},
+    };
+    const std::string page = ReportPage(rows);
+    EXPECT_NE(page.find("2 of 5 files play"), std::string::npos);
+    EXPECT_NE(page.find("Quick check: the end of 1 file was not checked."), std::string::npos);
+    EXPECT_NE(page.find(">1 does not play<"), std::string::npos);
+    EXPECT_NE(page.find(">2 partial<"), std::string::npos);
+    EXPECT_NE(page.find(">2 play<"), std::string::npos);
+
+    // a line a kind, the most files first, then what stops a file playing;
+    // a code twice in a file counts once
+    const size_t rotation = At(page, "<li data-code=\"409\"><b>2 files</b>: a rotation the game does not honour. <i>Fix:</i>");
+    const size_t early = At(page, "<li data-code=\"501\"><b>1 file</b>: ending early");
+    const size_t missing = At(page, "<li data-code=\"104\"><b>1 file</b>: files that do not exist</li>");
+    EXPECT_LT(rotation, missing);
+    EXPECT_LT(missing, early);
+    EXPECT_NE(page.find("<code>" + Html(kFixCommand) + "</code>"), std::string::npos);
+
+    // the groups in that order, each by path, each a filter of its own
+    const size_t groups[] = {At(page, "<tbody class=\"does-not-play\">"), At(page, "a\\<wbr>missing<wbr>.mp4"),
+                             At(page, "<tbody class=\"partial\">"), At(page, "a\\<wbr>turned<wbr>.mp4"),
+                             At(page, "b\\<wbr>turned<wbr>.mp4"), At(page, "<tbody class=\"plays\">"),
+                             At(page, "a\\<wbr>plays<wbr>.mp4"), At(page, "b\\<wbr>plays<wbr>.mp4")};
+    for (size_t k = 1; k < sizeof groups / sizeof groups[0]; ++k) EXPECT_LT(groups[k - 1], groups[k]) << k;
+    for (const char* verdict : {"does-not-play", "partial", "plays"}) {
+        EXPECT_NE(page.find(std::string("<input type=\"radio\" name=\"show\" id=\"show-") + verdict + "\">"), std::string::npos);
+        EXPECT_NE(page.find(std::string("#show-") + verdict + ":checked~table tbody:not(." + verdict + ")"), std::string::npos);
+    }
+
+    // the same files in another order give the same page
+    std::vector<ReportRow> reversed(rows.rbegin(), rows.rend());
+    EXPECT_EQ(ReportPage(reversed), page);
+    // and the report's own notes come under the counts
+    const std::string noted = ReportPage(rows, {"a.jsonl line 3: not JSON"});
+    EXPECT_LT(At(noted, "<li>a.jsonl line 3: not JSON</li>"), At(noted, "What is wrong"));
+}
+
+TEST(MoviehostReportTest, FileNamesWrapAtSeparatorsOnly)
+{
+    const std::string page = ReportPage({{"C:\\Games\\My Game/movies\\intro_final-cut.v2.mp4", Judgement(), ""}});
+    EXPECT_NE(page.find("<div class=\"path\">C:\\<wbr>Games\\<wbr>My Game/<wbr>movies\\<wbr>intro_<wbr>final-<wbr>cut<wbr>.v2<wbr>"
+                        ".mp4</div>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<div class=\"name\">intro_<wbr>final-<wbr>cut<wbr>.v2<wbr>.mp4</div>"), std::string::npos);
+    EXPECT_NE(ReportPage({{".hidden", Judgement(), ""}}).find("<div class=\"name\">.hidden</div>"), std::string::npos);
+    // nothing lets a browser break a name or a number inside a word
+    EXPECT_EQ(page.find("break-all"), std::string::npos);
 }
 
 }  // namespace

@@ -139,6 +139,77 @@ const Entry kWords[] = {
      "looked at"},
 };
 
+// Beside the words: each code's kind of fault, for the report's counts, and
+// what a content maker does about it. A fix names a command only where the
+// command was seen to give a file that plays (the report's Wine test runs it
+// on a file of each kind).
+struct Kind {
+    ReasonCode code;
+    const char* words;
+    Fix fix;
+};
+
+const char kReencode[] = "make it again as H.264 (yuv420p) in an MP4, which this platform decodes";
+const char kExportAgain[] =
+    "export it again from its source and let the writing finish: what is missing cannot be re-encoded back";
+
+const Kind kKinds[] = {
+    {ReasonCode::kNameNotInCodePage, "names with characters the ANSI code page cannot hold", {}},
+    {ReasonCode::kPathTooLong, "paths longer than the module reads", {}},
+    {ReasonCode::kNoFolder, "folders that do not exist", {}},
+    {ReasonCode::kNoFile, "files that do not exist", {}},
+    {ReasonCode::kUnreadable, "files that cannot be read", {}},
+    {ReasonCode::kIsFolder, "folders, not movie files", {}},
+    {ReasonCode::kEmptyFile, "empty files", {}},
+
+    {ReasonCode::kNoDecoder, "no decoder on this platform for the format", {kReencode, true}},
+    {ReasonCode::kPlatformCannotRender, "the platform cannot render it", {kReencode, true}},
+    {ReasonCode::kVideoReachesNoRenderer, "video that reaches no renderer", {kReencode, true}},
+    {ReasonCode::kNoVideo, "sound only, no video", {"give it a picture: the game shows a movie's video only", false}},
+    {ReasonCode::kSoundNotDecoded, "sound this platform cannot decode", {"make its sound AAC, as the command does", true}},
+    {ReasonCode::kNotWhatItsNameSays, "content of another format than its name says", {kReencode, true}},
+
+    {ReasonCode::kCutInsideDataNoIndex, "cut off inside the data, with no index", {kExportAgain, false}},
+    {ReasonCode::kNoIndex, "no index ('moov' box)", {kExportAgain, false}},
+    {ReasonCode::kCutInsideBox, "cut off inside a box", {kExportAgain, false}},
+    {ReasonCode::kCutInsideBoxHeader, "cut off inside a box's header", {kExportAgain, false}},
+    {ReasonCode::kDeclaresLonger, "holding less than the header declares", {kExportAgain, false}},
+    {ReasonCode::kDataPastEnd, "data that runs past the end of the file", {kExportAgain, false}},
+
+    {ReasonCode::kVideoToOtherRenderer, "video shown in another renderer's window", {"keep one video stream, as the command does", true}},
+    {ReasonCode::kSecondRenderer, "a second video stream in a window of its own", {"keep one video stream, as the command does", true}},
+    {ReasonCode::kNeverPlaying, "never read as playing", {}},
+    {ReasonCode::kEndedBeforePicture, "ended before any picture", {}},
+    {ReasonCode::kNoPicture, "no picture in the window", {}},
+    {ReasonCode::kCoverage, "picture over part of the rectangle only", {}},
+    {ReasonCode::kCoverageLargerThanWindow, "larger than the window, drawn cut off",
+     {"scale it to fit 800x600, as the command does", true}},
+    {ReasonCode::kSpillsOut, "picture spilling out of the rectangle", {}},
+    {ReasonCode::kRotationIgnored, "a rotation the game does not honour",
+     {"turn the picture itself, as the command does: the game ignores the file's rotation", true}},
+
+    {ReasonCode::kEndsEarly, "ending early: perhaps cut off", {kExportAgain, false}},
+    {ReasonCode::kNoEnd, "no end reached", {}},
+    {ReasonCode::kEndsEarlyOtherFormat, "ending early: another format than its name says", {kReencode, true}},
+    {ReasonCode::kEndsEarlyImage, "an image, not a movie", {"make a movie of it, as the command does", true}},
+
+    {ReasonCode::kVideoStreamLeftOver, "a video stream left over", {"keep one video stream, as the command does", true}},
+    {ReasonCode::kVideoStartsLate, "video that starts after the sound",
+     {"start the picture with the sound: the command starts both streams' frame times from zero", true}},
+    {ReasonCode::kStartsLate, "frame times that do not start at zero",
+     {"start the frame times from zero, as the command does", true}},
+    {ReasonCode::kLengthNotFilledIn, "a header that leaves its length unsaid", {"write the header again, as the command does", true}},
+    {ReasonCode::kLengthUnbelievable, "a header's length that cannot be right", {"write the header again, as the command does", true}},
+    {ReasonCode::kNameSaysOtherFormat, "names that say another format than the content", {kReencode, true}},
+};
+
+const Kind* KindOf(ReasonCode code)
+{
+    for (const Kind& k : kKinds)
+        if (k.code == code) return &k;
+    return nullptr;
+}
+
 // Longest text a reason quotes: names and paths are cut to this around "...".
 constexpr size_t kExcerptChars = 120;
 
@@ -228,6 +299,34 @@ std::string Words(const Reason& reason)
         if (*p == ']') out += *p++;  // a bracket of the words themselves
     }
     return out;
+}
+
+const char* KindWords(ReasonCode code)
+{
+    const Kind* k = KindOf(code);
+    return k ? k->words : nullptr;
+}
+
+const Fix* FixFor(ReasonCode code)
+{
+    const Kind* k = KindOf(code);
+    return k && k->fix.words ? &k->fix : nullptr;
+}
+
+const char kFixCommand[] =
+    "ffmpeg -i \"IN\" -map 0:v:0 -map \"0:a:0?\" -vf \"scale='min(800,iw)':'min(600,ih)':force_original_aspect_ratio="
+    "decrease,scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1,setpts=PTS-STARTPTS\" -af asetpts=PTS-STARTPTS "
+    "-c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \"OUT.mp4\"";
+
+std::string FixCommandFor(const std::string& file)
+{
+    const size_t slash = file.find_last_of("\\/");
+    const size_t dot = file.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? file.substr(0, dot) : file;
+    const std::string command = kFixCommand;
+    const size_t in = command.find("\"IN\""), at = command.find("\"OUT.mp4\"");
+    return command.substr(0, in) + "\"" + file + "\"" + command.substr(in + 4, at - in - 4) + "\"" + stem +
+           "-reencoded.mp4\"" + command.substr(at + 9);
 }
 
 int Percent(double share) { return static_cast<int>(std::floor(share * 100 + 0.5)); }

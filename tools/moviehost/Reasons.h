@@ -117,6 +117,32 @@ const char* VerdictWords(Verdict verdict);  // "plays", "partial", "does not pla
 int CodeNumber(ReasonCode code);
 std::string Words(const Reason& reason);     // valid UTF-8, each text quoted as a short excerpt
 
+// A kind of fault in a few words, for a report's count of files that have it:
+// "rotation not honoured". Null for a code without its own (the words of a
+// file's reason then stand for the kind).
+const char* KindWords(ReasonCode code);
+
+// What a content maker can do about a reason by making the file again: the
+// fix in words and, where one exists, an ffmpeg command line (kFixCommand)
+// that makes a file the module plays. Null for a code that re-encoding does
+// not mend (a path, a player that crashed, the platform's own fault).
+struct Fix {
+    const char* words;
+    bool command;  // kFixCommand mends it
+};
+const Fix* FixFor(ReasonCode code);
+
+// The command, with IN and OUT.mp4 standing for the files: the picture scaled
+// to fit 800x600 (never enlarged) at a width that is a multiple of 8, any
+// rotation the file asks for applied, H.264 (yuv420p) and AAC in MP4, one
+// video and one sound stream, frame times from zero and the index at the
+// front. ffmpeg's own quoting inside the filter, double quotes around it:
+// the same line works in sh, cmd and PowerShell.
+extern const char kFixCommand[];
+// The command for one file: IN and OUT.mp4 replaced by its name and the name
+// beside it that the new file gets ("intro.avi" gives "intro-reencoded.mp4").
+std::string FixCommandFor(const std::string& file);
+
 // A share as a whole percentage, rounded: 0.985 is 99.
 int Percent(double share);
 

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Judge.h"
@@ -46,6 +47,33 @@ std::string JsonNumber(bool has, double value, const char* format)
     return has && std::isfinite(value) ? Format(format, value) : "null";
 }
 
+
+// The fixes of a file's reasons, then of its notes, each code once.
+std::vector<std::pair<ReasonCode, const Fix*>> Fixes(const Judgement& j)
+{
+    std::vector<std::pair<ReasonCode, const Fix*>> fixes;
+    for (const std::vector<Reason>* list : {&j.reasons, &j.notes})
+        for (const Reason& r : *list) {
+            const Fix* fix = FixFor(r.code);
+            bool seen = false;
+            for (const auto& f : fixes) seen = seen || f.first == r.code;
+            if (fix && !seen) fixes.push_back({r.code, fix});
+        }
+    return fixes;
+}
+
+std::string JsonFixes(const std::string& file, const Judgement& j)
+{
+    std::string out = "[";
+    bool first = true;
+    for (const auto& f : Fixes(j)) {
+        out += (first ? "{\"code\":" : ",{\"code\":") + std::to_string(CodeNumber(f.first)) +
+               ",\"words\":" + JsonString(f.second->words) +
+               ",\"command\":" + (f.second->command ? JsonString(FixCommandFor(file)) : std::string("null")) + "}";
+        first = false;
+    }
+    return out + "]";
+}
 
 bool NothingRendered(const Facts& f) { return !f.graph.windowlessConnected && f.graph.otherVideoRenderers.empty(); }
 
@@ -107,21 +135,102 @@ std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
 
 const char kStyle[] =
     "body{font-family:sans-serif;background:#fafafa;color:#222;margin:1.5em}"
-    // Fixed columns that add up to less than a 1000 px window, and a sheet
-    // that gives way on narrow ones: the reasons keep the rest, at least 15em.
-    "table{border-collapse:collapse;width:100%;table-layout:fixed}"
-    "col.file{width:11.5em}col.verdict{width:6.5em}col.number{width:4.5em}col.coverage{width:6em}"
-    "col.sheet{width:clamp(160px,calc(100vw - 54em),540px)}"
+    // The table lays itself out from its content: a column never narrower
+    // than its longest unbreakable part, so nothing spills out of its cell;
+    // the reasons take whatever the sheet and the narrow columns leave.
+    "table{border-collapse:collapse;width:100%}"
     "th,td{border:1px solid #ccc;padding:.4em .6em;vertical-align:top;text-align:left}"
     "th{background:#eee}"
-    ".plays{color:#080;font-weight:bold}"
-    ".partial{color:#b60;font-weight:bold}"
-    ".does-not-play{color:#c00;font-weight:bold}"
+    "td.file>div{min-width:13em}td.reasons{width:100%}"
+    "td.verdict,td.number,.count{white-space:nowrap}td.number{text-align:right}"
+    "td.sheet img{width:clamp(160px,calc(100vw - 68em),540px);display:block}"
+    "tr.group th{background:#ddd;font-size:110%}"
+    // a verdict's colour on the verdict, its count and its group's heading;
+    // the rows' own text stays plain
+    ".verdict.plays,.count.plays,tbody.plays th{color:#080;font-weight:bold}"
+    ".verdict.partial,.count.partial,tbody.partial th{color:#b60;font-weight:bold}"
+    ".verdict.does-not-play,.count.does-not-play,tbody.does-not-play th{color:#c00;font-weight:bold}"
     "ul{margin:0;padding-left:1.2em}"
-    "img{max-width:100%;display:block}"
-    "td{overflow-wrap:anywhere}"
-    ".path{font-family:monospace;font-size:85%;word-break:break-all;color:#555}"
-    ".name{font-weight:bold;word-break:break-all}";
+    "#faults{margin:.5em 0 1em}#faults li{margin:.2em 0}"
+    "code{font-size:85%;background:#eee;padding:.1em .3em;overflow-wrap:anywhere}"
+    ".path{font-family:monospace;font-size:85%;color:#555}"
+    ".name{font-weight:bold}"
+    "li.fix{color:#555}"
+    // The filter: one radio input a verdict, before the table, so that a
+    // rule of the page itself hides the other groups. No script, no server.
+    "#filter{margin:1em 0 .5em}#filter label{margin-right:1.2em;cursor:pointer}"
+    "#show-does-not-play:checked~table tbody:not(.does-not-play),"
+    "#show-partial:checked~table tbody:not(.partial),"
+    "#show-plays:checked~table tbody:not(.plays){display:none}";
+
+const char* VerdictClass(Verdict v)
+{
+    return v == Verdict::kPlays ? "plays" : v == Verdict::kPartial ? "partial" : "does-not-play";
+}
+
+// A path or a name in HTML that may wrap after each separator of folders and
+// of the words of a name (\ / _ -) and before a dot, and nowhere else.
+std::string Wrapped(const std::string& path)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        const bool after = c == '\\' || c == '/' || c == '_' || c == '-';
+        const bool before = c == '.' && i > from;
+        if (!after && !before) continue;
+        const size_t cut = after ? i + 1 : i;
+        out += Html(path.substr(from, cut - from)) + "<wbr>";
+        from = cut;
+    }
+    return out + Html(path.substr(from));
+}
+
+// Groups first: a file that does not play before one that is partial before
+// one that plays; inside a group, by path, so that the same files give the
+// same page whatever order the runs that checked them took.
+bool RowBefore(const ReportRow& a, const ReportRow& b)
+{
+    const int va = static_cast<int>(a.judgement.verdict), vb = static_cast<int>(b.judgement.verdict);
+    if (va != vb) return va > vb;
+    return a.file < b.file;
+}
+
+struct FaultKind {
+    ReasonCode code;
+    int files = 0;
+    std::string words;  // the kind's own words, or the first file's reason
+    int worst = 0;      // the worst verdict of a file that has it
+};
+
+// One line a kind of fault: the most files first, then the kind that stops
+// files playing before the one that leaves them partial.
+std::vector<FaultKind> FaultKinds(const std::vector<ReportRow>& rows)
+{
+    std::vector<FaultKind> kinds;
+    for (const ReportRow& row : rows) {
+        std::vector<ReasonCode> seen;
+        for (const Reason& r : row.judgement.reasons) {
+            if (std::find(seen.begin(), seen.end(), r.code) != seen.end()) continue;
+            seen.push_back(r.code);
+            auto k = std::find_if(kinds.begin(), kinds.end(), [&](const FaultKind& f) { return f.code == r.code; });
+            if (k == kinds.end()) {
+                const char* words = KindWords(r.code);
+                kinds.push_back({r.code, 0, words ? words : Words(r), 0});
+                k = kinds.end() - 1;
+            }
+            ++k->files;
+            k->worst = std::max(k->worst, static_cast<int>(row.judgement.verdict));
+        }
+    }
+    std::stable_sort(kinds.begin(), kinds.end(), [](const FaultKind& a, const FaultKind& b) {
+        if (a.files != b.files) return a.files > b.files;
+        return a.worst != b.worst ? a.worst > b.worst : CodeNumber(a.code) < CodeNumber(b.code);
+    });
+    return kinds;
+}
+
+std::string Files(int n) { return Format("%d %s", n, n == 1 ? "file" : "files"); }
 
 }  // namespace
 
@@ -139,6 +248,12 @@ std::string TextBlock(const Facts& facts, const Judgement& j, const std::string&
     if (!sheet.empty()) out += "  sheet:      " + ValidUtf8(sheet) + "\n";
     for (const Reason& note : j.notes) out += "  note:       " + Words(note) + "\n";
     out += "  result:     " + ResultWords(j) + "\n";
+    bool command = false;
+    for (const auto& f : Fixes(j)) {
+        out += std::string("  fix:        ") + f.second->words + "\n";
+        command = command || f.second->command;
+    }
+    if (command) out += "  ffmpeg:     " + ValidUtf8(FixCommandFor(facts.path.file)) + "\n";
     return out;
 }
 
@@ -150,7 +265,8 @@ std::string JsonLine(const std::string& file, const Judgement& j, const std::str
            ",\"end_s\":" + JsonNumber(j.hasEnd, j.end, "%.3f") +
            ",\"coverage\":" + JsonNumber(j.hasCoverage, j.coverage, "%.3f") + ",\"warnings\":" + JsonArray(j.notes) +
            ",\"warning_codes\":" + JsonCodes(j.notes) + ",\"warning_params\":" + JsonParams(j.notes) +
-           ",\"sheet\":" + (sheet.empty() ? std::string("null") : JsonString(sheet)) + "}\n";
+           ",\"sheet\":" + (sheet.empty() ? std::string("null") : JsonString(sheet)) +
+           ",\"fixes\":" + JsonFixes(file, j) + "}\n";
 }
 
 std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults)
@@ -197,40 +313,93 @@ std::string Html(const std::string& text)
     return out;
 }
 
-std::string ReportPage(const std::vector<ReportRow>& rows, bool quick)
+std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<std::string>& notes)
 {
-    int plays = 0;
-    for (const ReportRow& row : rows) plays += row.judgement.verdict == Verdict::kPlays;
+    std::vector<ReportRow> rows = given;
+    std::stable_sort(rows.begin(), rows.end(), RowBefore);
+    int counts[3] = {0, 0, 0}, unchecked = 0;
+    for (const ReportRow& row : rows) {
+        ++counts[static_cast<int>(row.judgement.verdict)];
+        for (const Reason& note : row.judgement.notes) unchecked += note.code == ReasonCode::kEndNotChecked;
+    }
+    const int plays = counts[static_cast<int>(Verdict::kPlays)];
+    const int partial = counts[static_cast<int>(Verdict::kPartial)];
+    const int failed = counts[static_cast<int>(Verdict::kDoesNotPlay)];
+
     std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>moviehost check</title>\n<style>";
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width\">\n<title>moviehost check</title>\n<style>";
     page += kStyle;
     page += "</style></head>\n<body>\n<h1>moviehost check</h1>\n";
-    page += Format("<p id=\"summary\">%d of %u files play as a game host expects.%s</p>\n", plays,
-                   static_cast<unsigned>(rows.size()), quick ? " Quick check: the end of each movie was not checked." : "");
-    page += "<table>\n<colgroup><col class=\"file\"><col class=\"verdict\"><col><col class=\"number\">"
-            "<col class=\"number\"><col class=\"coverage\"><col class=\"sheet\"></colgroup>\n<tr><th>file</th>"
-            "<th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th><th>coverage</th>"
-            "<th>contact sheet</th></tr>\n";
-    for (const ReportRow& row : rows) {
-        const Judgement& j = row.judgement;
-        const char* cls = j.verdict == Verdict::kPlays ? "plays" : j.verdict == Verdict::kPartial ? "partial" : "does-not-play";
-        const size_t slash = row.file.find_last_of("\\/");
-        const std::string name = slash == std::string::npos ? row.file : row.file.substr(slash + 1);
-        page += "<tr><td><div class=\"name\">" + Html(name) + "</div><div class=\"path\">" + Html(row.file) +
-                "</div></td><td class=\"verdict " + cls + "\">" + Html(VerdictWords(j.verdict)) +
-                "</td><td class=\"reasons\"><ul>";
-        for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Html(Words(reason)) + "</li>";
-        for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Html(Words(note)) + "</li>";
-        page += "</ul></td>";
-        page += "<td>" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
-        page += "<td>" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";
-        page += "<td>" + (j.hasCoverage ? Format("%d%%", Percent(j.coverage)) : std::string("&ndash;")) + "</td>";
-        if (row.sheetFile.empty())
-            page += "<td>&ndash;</td>";
-        else
-            page += "<td><a href=\"" + Html(row.sheetFile) + "\"><img class=\"sheet\" src=\"" + Html(row.sheetFile) +
-                    "\" alt=\"contact sheet of " + Html(row.file) + "\"></a></td>";
-        page += "</tr>\n";
+    page += Format("<p id=\"summary\">%d of %u files play as a game host expects.", plays, static_cast<unsigned>(rows.size()));
+    if (unchecked) page += " Quick check: the end of " + Files(unchecked) + " was not checked.";
+    page += "</p>\n";
+    page += Format("<p id=\"counts\"><span class=\"count does-not-play\">%d %s</span>, "
+                   "<span class=\"count partial\">%d partial</span>, <span class=\"count plays\">%d %s</span></p>\n",
+                   failed, failed == 1 ? "does not play" : "do not play", partial, plays, plays == 1 ? "plays" : "play");
+    if (!notes.empty()) {
+        page += "<ul id=\"notes\">";
+        for (const std::string& note : notes) page += "<li>" + Html(note) + "</li>";
+        page += "</ul>\n";
+    }
+
+    const std::vector<FaultKind> kinds = FaultKinds(rows);
+    bool command = false;
+    if (!kinds.empty()) {
+        page += "<h2>What is wrong</h2>\n<ul id=\"faults\">\n";
+        for (const FaultKind& k : kinds) {
+            page += Format("<li data-code=\"%d\"><b>%s</b>: ", CodeNumber(k.code), Files(k.files).c_str()) + Html(k.words);
+            if (const Fix* fix = FixFor(k.code)) {
+                page += ". <i>Fix:</i> " + Html(fix->words) + (fix->command ? " (the command below)" : "");
+                command = command || fix->command;
+            }
+            page += "</li>\n";
+        }
+        page += "</ul>\n";
+        if (command)
+            page += "<p id=\"command\">The command, with IN the file and OUT.mp4 the new one (Debian's or any "
+                    "recent ffmpeg): <code>" + Html(kFixCommand) + "</code></p>\n";
+    }
+
+    page += "<h2>Files</h2>\n";
+    page += Format("<input type=\"radio\" name=\"show\" id=\"show-all\" checked><label for=\"show-all\">all (%u)</label>\n"
+                   "<input type=\"radio\" name=\"show\" id=\"show-does-not-play\"><label for=\"show-does-not-play\">"
+                   "do not play (%d)</label>\n"
+                   "<input type=\"radio\" name=\"show\" id=\"show-partial\"><label for=\"show-partial\">partial (%d)</label>\n"
+                   "<input type=\"radio\" name=\"show\" id=\"show-plays\"><label for=\"show-plays\">play (%d)</label>\n",
+                   static_cast<unsigned>(rows.size()), failed, partial, plays);
+    page += "<table>\n<thead><tr><th>file</th><th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th>"
+            "<th>coverage</th><th>contact sheet</th></tr></thead>\n";
+    for (size_t i = 0; i < rows.size();) {
+        const Verdict v = rows[i].judgement.verdict;
+        size_t n = 0;
+        while (i + n < rows.size() && rows[i + n].judgement.verdict == v) ++n;
+        const char* cls = VerdictClass(v);
+        page += Format("<tbody class=\"%s\"><tr class=\"group\"><th colspan=\"7\">%s: %s</th></tr>\n", cls,
+                       v == Verdict::kPlays ? "play" : v == Verdict::kPartial ? "partial" : "do not play",
+                       Files(static_cast<int>(n)).c_str());
+        for (const size_t end = i + n; i < end; ++i) {
+            const ReportRow& row = rows[i];
+            const Judgement& j = row.judgement;
+            const size_t slash = row.file.find_last_of("\\/");
+            const std::string name = slash == std::string::npos ? row.file : row.file.substr(slash + 1);
+            page += "<tr><td class=\"file\"><div class=\"name\">" + Wrapped(name) + "</div><div class=\"path\">" +
+                    Wrapped(row.file) + "</div></td><td class=\"verdict " + cls + "\">" +
+                    Html(VerdictWords(j.verdict)) + "</td><td class=\"reasons\"><ul>";
+            for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Html(Words(reason)) + "</li>";
+            for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Html(Words(note)) + "</li>";
+            page += "</ul></td>";
+            page += "<td class=\"number\">" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
+            page += "<td class=\"number\">" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";
+            page += "<td class=\"number\">" + (j.hasCoverage ? Format("%d%%", Percent(j.coverage)) : std::string("&ndash;")) + "</td>";
+            if (row.sheetFile.empty())
+                page += "<td class=\"sheet\">&ndash;</td>";
+            else
+                page += "<td class=\"sheet\"><a href=\"" + Html(row.sheetFile) + "\"><img class=\"sheet\" loading=\"lazy\" src=\"" +
+                        Html(row.sheetFile) + "\" alt=\"contact sheet of " + Html(row.file) + "\"></a></td>";
+            page += "</tr>\n";
+        }
+        page += "</tbody>\n";
     }
     page += "</table>\n</body></html>\n";
     return page;

@@ -48,8 +48,12 @@ struct ReportRow {
     std::string sheetFile;   // the sheet's name inside the report's folder, or empty
 };
 
-// The report's index.html, which refers to the sheets beside it only.
-std::string ReportPage(const std::vector<ReportRow>& rows, bool quick);
+// The report's index.html, which refers to the sheets beside it only: the
+// counts per verdict and a line a kind of fault with its fix, then the files
+// that do not play, the partial ones and those that play, each group by path.
+// `notes` are lines about the report itself (files two runs checked, lines
+// that could not be read), shown under the counts.
+std::string ReportPage(const std::vector<ReportRow>& rows, const std::vector<std::string>& notes = {});
 
 // Text put into HTML: & < > " ' escaped, invalid UTF-8 replaced.
 std::string Html(const std::string& text);

@@ -624,7 +624,7 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         Out(summary);
     }
     if (!reportDir.empty()) {
-        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows, options.quick), error)) {
+        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows), error)) {
             if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
         } else {
             Err("moviehost: " + error + "\n");
