@@ -300,6 +300,20 @@ TEST(MoviehostReportTest, FileNamesWrapAtSeparatorsOnly)
               std::string::npos);
     EXPECT_NE(page.find("<div class=\"name\">intro_<wbr>final-<wbr>cut<wbr>.v2<wbr>.mp4</div>"), std::string::npos);
     EXPECT_NE(ReportPage({{".hidden", Judgement(), ""}}).find("<div class=\"name\">.hidden</div>"), std::string::npos);
+    // a run too long to be a word may break anywhere, the rest of the path not
+    const std::string run(25, 'p');
+    EXPECT_NE(ReportPage({{"C:\\" + run + "_end.mp4", Judgement(), ""}})
+                  .find("<div class=\"path\">C:\\<wbr><span class=\"long\">" + run + "_</span><wbr>end<wbr>.mp4</div>"),
+              std::string::npos);
+    EXPECT_NE(ReportPage({{std::string(24, 'p'), Judgement(), ""}}).find("<div class=\"path\">" + std::string(24, 'p') + "</div>"),
+              std::string::npos);
+    // a path a reason quotes wraps as a path, its other words and numbers not
+    Judgement cut;
+    cut.reasons = {{ReasonCode::kPathTooLong, {"C:\\movies\\" + run + ".mp4"}, {300, 254}}};
+    EXPECT_NE(ReportPage({{"x", cut, ""}}).find("<li class=\"reason\">the path is 300 characters long; the module reads only "
+                                              "the first 254 of them, so it would look for &quot;C:\\<wbr>movies\\<wbr>"
+                                              "<span class=\"long\">" + run + "</span><wbr>.mp4&quot;</li>"),
+              std::string::npos);
     // nothing lets a browser break a name or a number inside a word
     EXPECT_EQ(page.find("break-all"), std::string::npos);
 }

@@ -195,7 +195,7 @@ const Kind kKinds[] = {
 
     {ReasonCode::kVideoStreamLeftOver, "a video stream left over", {"keep one video stream, as the command does", true}},
     {ReasonCode::kVideoStartsLate, "video that starts after the sound",
-     {"start the picture with the sound: the command starts both streams' frame times from zero", true}},
+     {"hold the first frame until the picture starts, as the command does: picture and sound stay together", true}},
     {ReasonCode::kStartsLate, "frame times that do not start at zero",
      {"start the frame times from zero, as the command does", true}},
     {ReasonCode::kLengthNotFilledIn, "a header that leaves its length unsaid", {"write the header again, as the command does", true}},
@@ -315,7 +315,7 @@ const Fix* FixFor(ReasonCode code)
 
 const char kFixCommand[] =
     "ffmpeg -i \"IN\" -map 0:v:0 -map \"0:a:0?\" -vf \"scale='min(800,iw)':'min(600,ih)':force_original_aspect_ratio="
-    "decrease,scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1,setpts=PTS-STARTPTS\" -af asetpts=PTS-STARTPTS "
+    "decrease,scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1\" "
     "-c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \"OUT.mp4\"";
 
 std::string FixCommandFor(const std::string& file)

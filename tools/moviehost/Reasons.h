@@ -135,9 +135,12 @@ const Fix* FixFor(ReasonCode code);
 // The command, with IN and OUT.mp4 standing for the files: the picture scaled
 // to fit 800x600 (never enlarged) at a width that is a multiple of 8, any
 // rotation the file asks for applied, H.264 (yuv420p) and AAC in MP4, one
-// video and one sound stream, frame times from zero and the index at the
-// front. ffmpeg's own quoting inside the filter, double quotes around it:
-// the same line works in sh, cmd and PowerShell.
+// video and one sound stream, and the index at the front. Frame times start
+// from zero by ffmpeg's own defaults: its output starts at the earliest
+// stream's start, and an MP4's constant frame rate holds the first frame of
+// a video that starts late, so picture and sound stay together. ffmpeg's own
+// quoting inside the filter, double quotes around it: the same line works in
+// sh, cmd and PowerShell.
 extern const char kFixCommand[];
 // The command for one file: IN and OUT.mp4 replaced by its name and the name
 // beside it that the new file gets ("intro.avi" gives "intro-reencoded.mp4").

@@ -142,8 +142,8 @@ const char kStyle[] =
     "th,td{border:1px solid #ccc;padding:.4em .6em;vertical-align:top;text-align:left}"
     "th{background:#eee}"
     "td.file>div{min-width:13em}td.reasons{width:100%}"
-    "td.verdict,td.number,.count{white-space:nowrap}td.number{text-align:right}"
-    "td.sheet img{width:clamp(160px,calc(100vw - 68em),540px);display:block}"
+    "td.number,.count{white-space:nowrap}td.number{text-align:right}"
+    "td.sheet img{width:clamp(160px,calc(100vw - 62em),540px);display:block}"
     "tr.group th{background:#ddd;font-size:110%}"
     // a verdict's colour on the verdict, its count and its group's heading;
     // the rows' own text stays plain
@@ -154,7 +154,7 @@ const char kStyle[] =
     "#faults{margin:.5em 0 1em}#faults li{margin:.2em 0}"
     "code{font-size:85%;background:#eee;padding:.1em .3em;overflow-wrap:anywhere}"
     ".path{font-family:monospace;font-size:85%;color:#555}"
-    ".name{font-weight:bold}"
+    ".name{font-weight:bold}.long{overflow-wrap:anywhere}"
     "li.fix{color:#555}"
     // The filter: one radio input a verdict, before the table, so that a
     // rule of the page itself hides the other groups. No script, no server.
@@ -166,6 +166,18 @@ const char kStyle[] =
 const char* VerdictClass(Verdict v)
 {
     return v == Verdict::kPlays ? "plays" : v == Verdict::kPartial ? "partial" : "does-not-play";
+}
+
+// A run of more characters than this between two separators is no word (a
+// name of 250 p's, a hash): it may break anywhere rather than widen its column
+// past the window.
+constexpr size_t kLongestWord = 24;
+
+std::string Segment(const std::string& text)
+{
+    size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    return chars > kLongestWord ? "<span class=\"long\">" + Html(text) + "</span>" : Html(text);
 }
 
 // A path or a name in HTML that may wrap after each separator of folders and
@@ -180,10 +192,29 @@ std::string Wrapped(const std::string& path)
         const bool before = c == '.' && i > from;
         if (!after && !before) continue;
         const size_t cut = after ? i + 1 : i;
-        out += Html(path.substr(from, cut - from)) + "<wbr>";
+        out += Segment(path.substr(from, cut - from)) + "<wbr>";
         from = cut;
     }
-    return out + Html(path.substr(from));
+    return out + Segment(path.substr(from));
+}
+
+// A reason's words in HTML: a token longer than a word (a path it quotes) may
+// wrap as a path does; words and numbers never.
+std::string Prose(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t space = text.find(' ', from);
+        if (space == std::string::npos) space = text.size();
+        const std::string token = text.substr(from, space - from);
+        size_t chars = 0;
+        for (unsigned char c : token) chars += (c & 0xC0) != 0x80;
+        out += chars > kLongestWord ? Wrapped(token) : Html(token);
+        if (space < text.size()) out += ' ';
+        from = space + 1;
+    }
+    return out;
 }
 
 // Groups first: a file that does not play before one that is partial before
@@ -386,8 +417,8 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
             page += "<tr><td class=\"file\"><div class=\"name\">" + Wrapped(name) + "</div><div class=\"path\">" +
                     Wrapped(row.file) + "</div></td><td class=\"verdict " + cls + "\">" +
                     Html(VerdictWords(j.verdict)) + "</td><td class=\"reasons\"><ul>";
-            for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Html(Words(reason)) + "</li>";
-            for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Html(Words(note)) + "</li>";
+            for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Prose(Words(reason)) + "</li>";
+            for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Prose(Words(note)) + "</li>";
             page += "</ul></td>";
             page += "<td class=\"number\">" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
             page += "<td class=\"number\">" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";
