@@ -12,26 +12,14 @@ winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
 rm -rf "$work"; mkdir -p "$work"
 
-# Files that need re-encoding, one of each kind the fix table has a command
-# for, made here the way content makers' tools make them.
+# The corpus's files that need re-encoding: one of each kind the fix table
+# has a command for, and the widths this platform draws skewed.
 bad="$work/bad"; mkdir -p "$bad"
-ff="$ffmpeg -nostdin -loglevel error -y"
-h264="-c:v libx264 -pix_fmt yuv420p"
-$ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 $h264 "$work/source.mp4"
-# a phone's clip: the track asks to be turned (ffmpeg 6 and later take it as
-# an option, 5 as stream metadata)
-$ff -display_rotation:v:0 90 -i "$work/source.mp4" -c copy "$bad/rotated.mp4" 2>/dev/null ||
-    $ff -i "$work/source.mp4" -c copy -metadata:s:v:0 rotate=90 "$bad/rotated.mp4"
-$ff -f lavfi -i testsrc=size=854x480:rate=25:duration=2 $h264 "$bad/width854.mp4"
-$ff -f lavfi -i sine=frequency=440:duration=3 -itsoffset 1 -i "$work/source.mp4" -map 1:v -map 0:a -c:v copy -c:a aac \
-    "$bad/late-video.mp4"
-$ff -f lavfi -i testsrc=size=320x240:rate=25:duration=3 $h264 -output_ts_offset 5 "$bad/shifted.mp4"
-# written to a pipe: the muxer never went back to fill in the header
-$ff -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -c:v rawvideo -pix_fmt bgr24 -f avi pipe:1 >"$bad/unfilled.avi"
-$ff -f lavfi -i testsrc=size=160x120:rate=10:duration=1 -f gif "$bad/image.mp4"
-$ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
-    -map 0:v -map 1:v $h264 "$bad/two-videos.mp4"
-cp "$media/check-1080p.mp4" "$media/check-mpeg1.mpg" "$bad/"
+for f in check-rotated.mp4 check-width854.mp4 check-width853.webm check-width250.mp4 check-late-video.mp4 \
+    check-shifted-times.mp4 check-unfilled.avi check-image.mp4 check-two-videos.mp4 check-1080p.mp4 \
+    check-mpeg1.mpg check-4k.mp4; do
+    cp "$media/$f" "$bad/" || fail "fixes: no $f in the corpus"
+done
 
 check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     name="$1"; shift
@@ -47,9 +35,10 @@ python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" <<'PY' || fail "fixes: th
 import json, re, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
 table = {  # file: a code its fix must answer (None: the rules of this build see nothing wrong)
-    "rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "image.mp4": 503,
-    "late-video.mp4": 907, "shifted.mp4": 908, "two-videos.mp4": 402, "unfilled.avi": 910,
-    "width854.mp4": None,
+    "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
+    "check-late-video.mp4": 907, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
+    "check-unfilled.avi": 910, "check-4k.mp4": (601, 602),
+    "check-width854.mp4": None, "check-width853.webm": None, "check-width250.mp4": None,
 }
 errors, commands = [], []
 seen = set()
@@ -62,8 +51,11 @@ for line in lines:
     fixes = {f["code"]: f for f in o["fixes"]}
     if code == "unknown": errors.append("a file not in the table: " + name); continue
     if code is not None:
-        if code not in o["codes"] + o["warning_codes"]: errors.append("%s: no code %d in %s" % (name, code, o["codes"] + o["warning_codes"]))
-        if code not in fixes or not fixes[code]["command"]: errors.append("%s: no command for %d: %s" % (name, code, o["fixes"]))
+        codes = code if isinstance(code, tuple) else (code,)
+        given = o["codes"] + o["warning_codes"]
+        if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
+        for c in set(codes) & set(given):
+            if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
     # the command as printed, with the Windows paths made this machine's
     unix = re.sub(r'"Z:(\\[^"]*)"', lambda m: "'" + m.group(1).replace("\\", "/") + "'", command or "")
@@ -76,11 +68,14 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
 sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
-# a width the platform draws skewed: re-encoded by the same command, it must play too
-sed -n "s|^\\(.*\\)'[^']*/rotated.mp4' \\(.*\\)'[^']*/rotated-reencoded.mp4'\$|\\1'$bad/width854.mp4' \\2'$bad/width854-reencoded.mp4'|p" \
-    "$work/fixes.sh" | sh -e || fail "fixes: the command failed on width854.mp4"
+# the files the rules pass: re-encoded by the same command, they must play too
+for f in check-width854.mp4 check-width853.webm check-width250.mp4; do
+    grep -q "/$f'" "$work/fixes.sh" && continue
+    sed -n "s|^\\(.*\\)'[^']*/check-rotated.mp4' \\(.*\\)'[^']*/check-rotated-reencoded.mp4'\$|\\1'$bad/$f' \\2'$bad/${f%.*}-reencoded.mp4'|p" \
+        "$work/fixes.sh" | sh -e || fail "fixes: the command failed on $f"
+done
 set -- "$bad"/*-reencoded.mp4
-[ "$#" = 9 ] || fail "fixes: $# files re-encoded, expected 9"
+[ "$#" = 12 ] || fail "fixes: $# files re-encoded, expected 12"
 check fixed "$@"
 python3 - "$work/fixed.jsonl" "$ffmpeg" <<'PY' || fail "fixes: a re-encoded file does not play"
 import json, subprocess, sys

@@ -188,6 +188,19 @@ const Kind kKinds[] = {
     {ReasonCode::kRotationIgnored, "a rotation the game does not honour",
      {"turn the picture itself, as the command does: the game ignores the file's rotation", true}},
 
+    {ReasonCode::kSpillsOutOnThisPlatform, "picture spilling out, as every movie does on this platform", {}},
+    {ReasonCode::kVideoToOtherRendererOnThisPlatform, "video in a window of its own, as every movie on this platform", {}},
+    {ReasonCode::kNoPictureOnThisPlatform, "no picture, as every movie on this platform", {}},
+
+    {ReasonCode::kPlayerOutOfMemory, "the player ran out of memory",
+     {"make the picture smaller, as the command does: decoding one this large exhausts the player", true}},
+    {ReasonCode::kPlayerOutOfMemoryTraced, "the player ran out of memory",
+     {"make the picture smaller, as the command does: decoding one this large exhausts the player", true}},
+    {ReasonCode::kPlayerCrashed, "the player crashed", {}},
+    {ReasonCode::kPlayerEndedWithoutAnswer, "the player ended without an answer", {}},
+    {ReasonCode::kPlayerNoAnswer, "the player gave no answer in time", {}},
+    {ReasonCode::kPlayerNotStarted, "the player could not be started", {}},
+
     {ReasonCode::kEndsEarly, "ending early: perhaps cut off", {kExportAgain, false}},
     {ReasonCode::kNoEnd, "no end reached", {}},
     {ReasonCode::kEndsEarlyOtherFormat, "ending early: another format than its name says", {kReencode, true}},
