@@ -1,9 +1,11 @@
 #!/bin/sh
 # moviehost's report as a studio uses it: the fixes it suggests, run with
-# ffmpeg, give files that play.
-#   moviehost_report_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR FFMPEG
+# ffmpeg, give files that play; the JSON lines of three runs merge into the
+# report of one run over all their files; a page of 500 rows, made from JSON,
+# keeps its layout in a real browser at 1280 and 1920 wide.
+#   moviehost_report_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR FFMPEG CHROMIUM
 set -u
-wine_run="$1"; exe="$2"; media="$3"; work="$4"; ffmpeg="$5"
+wine_run="$1"; exe="$2"; media="$3"; work="$4"; ffmpeg="$5"; chromium="$6"
 ffprobe="$(dirname "$ffmpeg")/ffprobe"
 
 failures=0
@@ -100,6 +102,177 @@ for f in "$@"; do
     done
 done | tee "$work/probe.out"
 [ -s "$work/probe.out" ] && fail "fixes: a re-encoded file is not what the command promises"
+
+# Shards: one run over six files, and three runs over two each, as a CI
+# matrix gives them, each with its report folder and its JSON lines in it;
+# the third run's lines are kept elsewhere, so that its sheets are found where
+# the lines say they were written.
+files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $media/check-1080p.mp4
+       $media/check-width250.mp4 $work/missing.mp4"
+run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its lines into JSON
+    folder="$1"; json="$2"; shift 2
+    args=""
+    for f in "$@"; do args="$args $(winpath "$f")"; done
+    # shellcheck disable=SC2086
+    "$wine_run" "$exe" check --quick --json --report "$(winpath "$folder")" $args >"$json" 2>"$json.err"
+}
+mkdir -p "$work/one" "$work/shard1" "$work/shard2" "$work/shard3" "$work/lines"
+# shellcheck disable=SC2086
+set -- $files
+run "$work/one" "$work/one/check.jsonl" "$@" &
+run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4" &
+run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6" &
+run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5" &
+wait
+merge() {  # merge NAME JSON...: moviehost report --out $work/NAME; its status in $status
+    name="$1"; shift
+    args=""
+    for f in "$@"; do args="$args $(winpath "$f")"; done
+    status=0
+    # shellcheck disable=SC2086
+    "$wine_run" "$exe" report --out "$(winpath "$work/$name")" $args >"$work/$name.out" 2>"$work/$name.err" || status=$?
+}
+merge merged "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
+[ "$status" = 1 ] || fail "shards: exit status $status, expected 1 (files that do not play)"
+grep -qF "6 files: " "$work/merged.out" || { fail "shards: the summary does not count 6 files"; cat "$work/merged.out" "$work/merged.err"; }
+# same rows (file, verdict, codes, a sheet or none) and same counts as the one run's own report
+python3 - "$work/one/index.html" "$work/merged/index.html" "$work/merged" <<'PY' || fail "shards: the merged report is not the one run's"
+import os, re, sys
+def read(path):
+    page = open(path, encoding="utf-8").read()
+    rows = re.findall(r'<tr data-codes="([0-9 ]*)"><td class="file">.*?<div class="path">(.*?)</div>.*?'
+                      r'class="verdict ([a-z-]+)".*?<td class="sheet">(.*?)</td>', page)
+    rows = [(path.replace("<wbr>", ""), verdict, codes, re.findall(r'src="([^"]+)"', sheet)) for codes, path, verdict, sheet in rows]
+    counts = re.search(r'<p id="counts">(.*?)</p>', page).group(1)
+    faults = re.findall(r'<li data-code="(\d+)"><b>(\d+) files?</b>', page)
+    return rows, counts, faults, page
+one, merged = read(sys.argv[1]), read(sys.argv[2])
+errors = []
+if len(one[0]) != 6: errors.append("the one run's report has %d rows, not 6" % len(one[0]))
+for what, a, b in zip(("rows", "counts", "faults"), one, merged):
+    if a != b: errors.append("%s differ:\n  one run: %s\n  merged:  %s" % (what, a, b))
+if 'id="notes"' in merged[3]: errors.append("the merged report has notes: " + re.search(r'<ul id="notes">(.*?)</ul>', merged[3]).group(1))
+for row in merged[0]:
+    for sheet in row[3]:
+        if not os.path.isfile(os.path.join(sys.argv[3], sheet)): errors.append("no sheet %s in the merged folder" % sheet)
+if sum(1 for r in merged[0] if r[3]) < 4: errors.append("fewer than 4 rows have sheets: %s" % merged[0])
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+PY
+
+# A file checked twice (the later line stands, and the page says so), a line
+# that is not JSON, a JSON file that is not there: named, and the rest read.
+cp "$work/shard1/check.jsonl" "$work/shard1/again.jsonl"
+printf '{"schema":2,"kind":"file","file":"cut off\n' >>"$work/shard1/again.jsonl"
+merge notes "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/shard1/again.jsonl" "$work/gone.jsonl"
+[ "$status" = 1 ] || fail "notes: exit status $status, expected 1"
+for text in "4 files: " "note: Z:" "quarters.mp4: checked in " "; the later line stands" \
+    "again.jsonl line 4: not JSON" "gone.jsonl: the file does not exist" "1 line was not read"; do
+    grep -qF -- "$text" "$work/notes.out" || { fail "notes: missing '$text'"; cat "$work/notes.out"; }
+done
+grep -qF "the later line stands</li>" "$work/notes/index.html" || fail "notes: the page does not say which line stands"
+
+# 500 rows made from JSON, not played: long paths, names of many words, a
+# run too long to be a word, every verdict; one sheet shared by all.
+for sheet in "$work/one/"*.png; do cp "$sheet" "$work/lines/sheet.png"; break; done
+python3 - "$work/lines/big.jsonl" <<'PY'
+import json, sys
+kinds = [
+    ("plays", [], []),
+    ("partial", [409], [{"texts": [], "numbers": [90]}]),
+    ("partial", [407, 501], [{"texts": [], "numbers": [0.375, 1920, 1080, 1024, 768]}, {"texts": [], "numbers": [1.25, 12.5]}]),
+    ("does not play", [201], [{"texts": ["8.0"], "numbers": [2147746328]}]),
+    ("does not play", [102], [{"texts": ["C:\\Games\\" + "p" * 240 + ".mp4"], "numbers": [255, 254]}]),
+]
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    for i in range(500):
+        verdict, codes, params = kinds[i % len(kinds)]
+        folder = "C:\\Games\\Some Game With A Long Name\\data\\movies\\chapter_%02d\\" % (i % 12)
+        name = ["cutscene_%03d_final_version_really_final.mp4" % i, "intro-%d.avi" % i,
+                "x" * 40 + "%d.mp4" % i, "caf\u00e9_%d.mp4" % i][i % 4]
+        out.write(json.dumps({"schema": 2, "kind": "file", "file": folder + name, "verdict": verdict,
+                              "reasons": [], "codes": codes, "params": params, "length_s": 1234.5 + i, "end_s": 12.25,
+                              "coverage": 1.0 if verdict == "plays" else 0.375, "warnings": [], "warning_codes": [903],
+                              "warning_params": [{"texts": [], "numbers": []}], "sheet": "D:\\ci\\sheet.png",
+                              "fixes": []}) + "\n")
+PY
+merge big "$work/lines/big.jsonl"
+[ "$status" = 1 ] || fail "big: exit status $status, expected 1"
+grep -qF "500 files: 100 play, 200 partial, 200 do not play" "$work/big.out" || { fail "big: not 500 rows"; cat "$work/big.out"; }
+# The page measured where it lies, by a script added to a copy: a cell that
+# anything spills out of, a word broken across lines (a run too long to be a
+# word may break), a number on two lines, and the first paint.
+cat >"$work/big/measure.js" <<'JS'
+function lines(range) {
+  const tops = new Set();
+  for (const r of range.getClientRects()) if (r.width > 0) tops.add(Math.round(r.top));
+  return tops.size;
+}
+function measure() {
+  const out = {overflow: [], broken: [], wrapped: []};
+  if (document.documentElement.scrollWidth > window.innerWidth)
+    out.overflow.push("the page: " + document.documentElement.scrollWidth + " px");
+  for (const cell of document.querySelectorAll("td, th")) {
+    const box = cell.getBoundingClientRect();
+    let spills = cell.scrollWidth > cell.clientWidth + 1;
+    for (const child of cell.querySelectorAll("*")) {
+      const c = child.getBoundingClientRect();
+      if (c.width > 0 && (c.right > box.right + 1 || c.left < box.left - 1)) spills = true;
+    }
+    if (spills) out.overflow.push(cell.className + ": " + cell.textContent.slice(0, 60));
+  }
+  const walker = document.createTreeWalker(document.querySelector("table"), NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.parentElement.closest("td") || node.parentElement.closest(".long")) continue;
+    const re = /\S+/g;
+    for (let m; (m = re.exec(node.data));) {
+      const range = document.createRange();
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      if (lines(range) > 1) out.broken.push(m[0]);
+    }
+  }
+  for (const cell of document.querySelectorAll("td.number")) {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    if (lines(range) > 1) out.wrapped.push(cell.textContent);
+  }
+  out.rows = document.querySelectorAll("tbody tr:not(.group)").length;
+  const em = parseFloat(getComputedStyle(document.body).fontSize);
+  out.reasonsEm = Math.min(...[...document.querySelectorAll("td.reasons")].map(td => td.getBoundingClientRect().width)) / em;
+  const paint = performance.getEntriesByType("paint").find(e => e.name === "first-contentful-paint");
+  out.firstPaintMs = paint ? Math.round(paint.startTime) : null;
+  for (const k of ["overflow", "broken", "wrapped"]) out[k] = out[k].slice(0, 5);
+  const pre = document.createElement("pre");
+  pre.id = "measured";
+  pre.textContent = JSON.stringify(out);
+  document.body.appendChild(pre);
+}
+window.addEventListener("load", () => setTimeout(measure, 100));
+JS
+sed 's|</body>|<script src="measure.js"></script></body>|' "$work/big/index.html" >"$work/big/measure.html"
+[ -x "$chromium" ] || fail "big: no browser: '$chromium' is not a program"
+sandbox=""; [ "$(id -u)" = 0 ] && sandbox="--no-sandbox"
+for width in 1280 1920; do
+    rm -rf "$work/profile"
+    timeout 120 "$chromium" --headless --disable-gpu --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync --user-data-dir="$work/profile" $sandbox \
+        --window-size=$width,1000 --virtual-time-budget=10000 --dump-dom "file://$work/big/measure.html" \
+        2>>"$work/chromium.err" | sed -n 's|.*<pre id="measured">\(.*\)</pre>.*|\1|p' >"$work/big-$width.json"
+    python3 - "$work/big-$width.json" "$width" <<'PY' || fail "big: the layout at $width wide"
+import json, sys
+text = open(sys.argv[1]).read().replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&")
+if not text.strip(): print("nothing measured"); sys.exit(1)
+m = json.loads(text)
+print("report of 500 rows at %s px: first paint %s ms, narrowest reasons cell %.1f em" % (sys.argv[2], m["firstPaintMs"], m["reasonsEm"]))
+errors = ["%s: %s" % (k, m[k]) for k in ("overflow", "broken", "wrapped") if m[k]]
+if m["rows"] != 500: errors.append("%d rows" % m["rows"])
+if m["firstPaintMs"] is None: errors.append("no first paint recorded")
+if m["reasonsEm"] < 15: errors.append("the reasons column is %.1f em wide" % m["reasonsEm"])
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+PY
+done
 
 [ "$failures" = 0 ] && echo "moviehost report: all checks passed"
 exit "$failures"

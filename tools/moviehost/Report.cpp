@@ -414,7 +414,10 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
             const Judgement& j = row.judgement;
             const size_t slash = row.file.find_last_of("\\/");
             const std::string name = slash == std::string::npos ? row.file : row.file.substr(slash + 1);
-            page += "<tr><td class=\"file\"><div class=\"name\">" + Wrapped(name) + "</div><div class=\"path\">" +
+            // the codes, for a program that reads the page
+            std::string codes;
+            for (const Reason& reason : j.reasons) codes += (codes.empty() ? "" : " ") + std::to_string(CodeNumber(reason.code));
+            page += "<tr data-codes=\"" + codes + "\"><td class=\"file\"><div class=\"name\">" + Wrapped(name) + "</div><div class=\"path\">" +
                     Wrapped(row.file) + "</div></td><td class=\"verdict " + cls + "\">" +
                     Html(VerdictWords(j.verdict)) + "</td><td class=\"reasons\"><ul>";
             for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Prose(Words(reason)) + "</li>";

@@ -5,6 +5,7 @@
 //   moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]
 //                   [--game-dir DIR] [--timeout S] [--] FILE...
 //   moviehost list [--json] [--] [FILE]
+//   moviehost report --out DIR [--] FILE.jsonl...
 #include <windows.h>
 #include <dshow.h>
 
@@ -26,6 +27,8 @@
 #include "ListCommand.h"
 #include "MovieView.h"
 #include "Report.h"
+#include "ReportCommand.h"
+#include "ReportMerge.h"
 #include "Screenshot.h"
 #include "SelfCheck.h"
 #include "Text.h"
@@ -42,6 +45,7 @@ const char kUsage[] =
     "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
     "                       [--game-dir DIR] [--timeout S] [--] FILE...\n"
     "       moviehost list [--json] [--] [FILE]\n"
+    "       moviehost report --out DIR [--] FILE.jsonl...\n"
     "       moviehost --version\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
@@ -72,6 +76,9 @@ const char kUsage[] =
     "background set would load, with their line numbers, where and why reading stops,\n"
     "and what is probably a mistake; --json prints it as one JSON object. Its exit\n"
     "status is 1 when the file would not load as written.\n"
+    "\n"
+    "report builds one report (DIR\\index.html and the contact sheets) from the\n"
+    "JSON lines of several check --json runs; moviehost report --help says more.\n"
     "\n"
     "The exit status is 1 when a file would not play or entries would be ignored,\n"
     "2 for a usage error.\n";
@@ -611,7 +618,8 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
         tally.Add(outcome.judgement.verdict);
         for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
-        rows.push_back({file, std::move(outcome.judgement), outcome.sheetInReport ? SheetName(file) : std::string()});
+        // the row as its JSON line reads back: a report merged from the lines is this one
+        rows.push_back(RowAsWritten(file, outcome.judgement, outcome.sheetInReport ? SheetName(file) : std::string()));
         // the person closed the window: they want no more files
         if (outcome.windowClosed) break;
     }
@@ -638,6 +646,10 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return moviehost::RunList(argc - 2, argv + 2, kUsage);
+    if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
+        const std::vector<std::string> args = CommandLineArguments();
+        return moviehost::RunReport(std::vector<std::string>(args.begin() + 2, args.end()));
+    }
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[2], "--child") == 0) return RunChild();
     if (TestFault() == "sleep") Sleep(INFINITE);  // a grandchild that a hung child left behind
 

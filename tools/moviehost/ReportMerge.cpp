@@ -1,0 +1,219 @@
+#include "ReportMerge.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "Text.h"
+
+namespace moviehost {
+
+namespace {
+
+// Windows names a file in either case and with either slash.
+std::string FileKey(const std::string& file)
+{
+    std::string key = file;
+    for (char& c : key) {
+        if (c == '/') c = '\\';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+bool ReasonsFrom(const JsonValue& v, const char* codesKey, const char* paramsKey, std::vector<Reason>& out)
+{
+    const JsonValue* codes = v.Find(codesKey);
+    const JsonValue* params = v.Find(paramsKey);
+    if (!codes || codes->type != JsonValue::Type::Array || !params || params->type != JsonValue::Type::Array ||
+        codes->items.size() != params->items.size())
+        return false;
+    for (size_t i = 0; i < codes->items.size(); ++i) {
+        const JsonValue& code = codes->items[i];
+        const JsonValue& p = params->items[i];
+        if (code.type != JsonValue::Type::Number || code.number != std::floor(code.number) || code.number < 0 ||
+            code.number > 9999 || p.type != JsonValue::Type::Object)
+            return false;
+        Reason r{static_cast<ReasonCode>(static_cast<int>(code.number)), {}, {}};
+        const JsonValue* texts = p.Find("texts");
+        const JsonValue* numbers = p.Find("numbers");
+        if (!texts || texts->type != JsonValue::Type::Array || !numbers || numbers->type != JsonValue::Type::Array)
+            return false;
+        for (const JsonValue& t : texts->items) {
+            if (t.type != JsonValue::Type::String) return false;
+            r.texts.push_back(t.string);
+        }
+        for (const JsonValue& n : numbers->items) {
+            if (n.type == JsonValue::Type::Number)
+                r.numbers.push_back(n.number);
+            else if (n.type == JsonValue::Type::Null)
+                r.numbers.push_back(std::nan(""));  // written as null: it was no number
+            else
+                return false;
+        }
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+// A figure: a number, or null for none; anything else makes the line unreadable.
+bool Figure(const JsonValue& v, const char* key, bool& has, double& value)
+{
+    const JsonValue* f = v.Find(key);
+    if (!f) return false;
+    has = f->type == JsonValue::Type::Number;
+    if (has) value = f->number;
+    return has || f->type == JsonValue::Type::Null;
+}
+
+// UTF-16 with its byte-order mark (what Windows PowerShell 5 writes with >)
+// as UTF-8; any other text as it is, without a UTF-8 byte-order mark.
+std::string AsUtf8(const std::string& text)
+{
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
+    if (text.size() < 2 || static_cast<unsigned char>(text[0]) != 0xFF || static_cast<unsigned char>(text[1]) != 0xFE)
+        return text;
+    std::string out;
+    for (size_t i = 2; i + 1 < text.size(); i += 2) {
+        uint32_t c = static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8;
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < text.size()) {
+            const uint32_t low = static_cast<unsigned char>(text[i + 2]) | static_cast<unsigned char>(text[i + 3]) << 8;
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // half a pair
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool RowFromJson(const JsonValue& v, MergedRow& out, std::string& why)
+{
+    if (v.type != JsonValue::Type::Object) return why = "not a JSON object", false;
+    double schema = 0;
+    if (!v.Number("schema", schema)) return why = "no schema", false;
+    if (schema != kJsonSchema) return why = Format("schema %g, which this moviehost does not read", schema), false;
+    const std::string kind = v.String("kind");
+    if (kind != "file") return why = "an object of kind '" + kind + "', not a file's", false;
+    const JsonValue* file = v.Find("file");
+    if (!file || file->type != JsonValue::Type::String || file->string.empty()) return why = "no file", false;
+    MergedRow row;
+    row.row.file = file->string;
+    Judgement& j = row.row.judgement;
+    const std::string verdict = v.String("verdict");
+    if (verdict == VerdictWords(Verdict::kPlays))
+        j.verdict = Verdict::kPlays;
+    else if (verdict == VerdictWords(Verdict::kPartial))
+        j.verdict = Verdict::kPartial;
+    else if (verdict == VerdictWords(Verdict::kDoesNotPlay))
+        j.verdict = Verdict::kDoesNotPlay;
+    else
+        return why = "no verdict", false;
+    if (!ReasonsFrom(v, "codes", "params", j.reasons)) return why = "its codes and params do not match", false;
+    if (!ReasonsFrom(v, "warning_codes", "warning_params", j.notes))
+        return why = "its warning_codes and warning_params do not match", false;
+    if (!Figure(v, "length_s", j.hasLength, j.length) || !Figure(v, "end_s", j.hasEnd, j.end) ||
+        !Figure(v, "coverage", j.hasCoverage, j.coverage))
+        return why = "a figure that is not a number", false;
+    const JsonValue* sheet = v.Find("sheet");
+    if (sheet && sheet->type == JsonValue::Type::String)
+        row.sheet = sheet->string;
+    else if (sheet && sheet->type != JsonValue::Type::Null)
+        return why = "a sheet that is not a name", false;
+    out = std::move(row);
+    return true;
+}
+
+ReportRow RowAsWritten(const std::string& file, const Judgement& judgement, const std::string& sheetFile)
+{
+    JsonValue value;
+    MergedRow row;
+    std::string why;
+    if (!ParseJson(JsonLine(file, judgement, sheetFile), value) || !RowFromJson(value, row, why))
+        return {file, judgement, sheetFile};  // a line this moviehost writes always reads back
+    row.row.sheetFile = sheetFile;
+    return row.row;
+}
+
+void ReportMerger::Add(const std::string& name, const std::string& raw)
+{
+    const std::string text = AsUtf8(raw);
+    size_t number = 0;
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        from = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        const std::string where = ValidUtf8(name) + Format(" line %u", static_cast<unsigned>(number));
+        JsonValue value;
+        if (!ParseJson(line, value)) {
+            unread_.push_back(where + ": not JSON");
+            continue;
+        }
+        if (value.type == JsonValue::Type::Object && value.String("kind") == "platform") continue;
+        MergedRow row;
+        std::string why;
+        if (!RowFromJson(value, row, why)) {
+            unread_.push_back(where + ": " + why);
+            continue;
+        }
+        row.where = where;
+        const std::string key = FileKey(row.row.file);
+        size_t k = 0;
+        while (k < keys_.size() && keys_[k] != key) ++k;
+        if (k == keys_.size()) {
+            keys_.push_back(key);
+            rows_.push_back(std::move(row));
+        } else {
+            replaced_.push_back(ValidUtf8(row.row.file) + ": checked in " + rows_[k].where + " and again in " + where +
+                                "; the later line stands");
+            rows_[k] = std::move(row);
+        }
+    }
+}
+
+void ReportMerger::Unreadable(const std::string& name, const std::string& why)
+{
+    unreadFiles_.push_back(ValidUtf8(name) + ": " + why);
+}
+
+std::vector<std::string> ReportMerger::Notes() const
+{
+    std::vector<std::string> notes = replaced_;
+    notes.insert(notes.end(), unreadFiles_.begin(), unreadFiles_.end());
+    notes.insert(notes.end(), unread_.begin(), unread_.end());
+    if (!unread_.empty())
+        notes.push_back(Format("%u %s not read: the files of those lines are missing from this report",
+                               static_cast<unsigned>(unread_.size()), unread_.size() == 1 ? "line was" : "lines were"));
+    return notes;
+}
+
+std::string SheetBeside(const std::string& jsonFile, const std::string& sheet)
+{
+    const size_t name = sheet.find_last_of("\\/");
+    const size_t folder = jsonFile.find_last_of("\\/");
+    return (folder == std::string::npos ? std::string() : jsonFile.substr(0, folder + 1)) +
+           (name == std::string::npos ? sheet : sheet.substr(name + 1));
+}
+
+}  // namespace moviehost
