@@ -36,11 +36,11 @@ check bad "$bad"/*
 python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" <<'PY' || fail "fixes: the checked files do not carry their fixes"
 import json, re, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
-table = {  # file: a code its fix must answer (None: the rules of this build see nothing wrong)
+table = {  # file: a code its fix must answer (or one of several)
     "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
     "check-late-video.mp4": 907, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
     "check-unfilled.avi": 910, "check-4k.mp4": (601, 602),
-    "check-width854.mp4": None, "check-width853.webm": None, "check-width250.mp4": None,
+    "check-width854.mp4": 421, "check-width853.webm": 421, "check-width250.mp4": 421,
 }
 errors, commands = [], []
 seen = set()
@@ -52,12 +52,11 @@ for line in lines:
     code = table.get(name, "unknown")
     fixes = {f["code"]: f for f in o["fixes"]}
     if code == "unknown": errors.append("a file not in the table: " + name); continue
-    if code is not None:
-        codes = code if isinstance(code, tuple) else (code,)
-        given = o["codes"] + o["warning_codes"]
-        if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
-        for c in set(codes) & set(given):
-            if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
+    codes = code if isinstance(code, tuple) else (code,)
+    given = o["codes"] + o["warning_codes"]
+    if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
+    for c in set(codes) & set(given):
+        if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
     # the command as printed, with the Windows paths made this machine's
     unix = re.sub(r'"Z:(\\[^"]*)"', lambda m: "'" + m.group(1).replace("\\", "/") + "'", command or "")
@@ -70,12 +69,6 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
 sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
-# the files the rules pass: re-encoded by the same command, they must play too
-for f in check-width854.mp4 check-width853.webm check-width250.mp4; do
-    grep -q "/$f'" "$work/fixes.sh" && continue
-    sed -n "s|^\\(.*\\)'[^']*/check-rotated.mp4' \\(.*\\)'[^']*/check-rotated-reencoded.mp4'\$|\\1'$bad/$f' \\2'$bad/${f%.*}-reencoded.mp4'|p" \
-        "$work/fixes.sh" | sh -e || fail "fixes: the command failed on $f"
-done
 set -- "$bad"/*-reencoded.mp4
 [ "$#" = 12 ] || fail "fixes: $# files re-encoded, expected 12"
 check fixed "$@"

@@ -188,6 +188,11 @@ const Kind kKinds[] = {
     {ReasonCode::kRotationIgnored, "a rotation the game does not honour",
      {"turn the picture itself, as the command does: the game ignores the file's rotation", true}},
 
+    {ReasonCode::kPictureGarbled, "picture garbled", {kReencode, false}},
+    {ReasonCode::kPictureGarbledWidth, "picture garbled at widths not a multiple of 8",
+     {"make its width a multiple of 8, as the command does", true}},
+    {ReasonCode::kPictureHeld, "a frame held while the movie moved on", {}},
+    {ReasonCode::kPictureDamaged, "picture damaged in places", {kExportAgain, false}},
     {ReasonCode::kSpillsOutOnThisPlatform, "picture spilling out, as every movie does on this platform", {}},
     {ReasonCode::kVideoToOtherRendererOnThisPlatform, "video in a window of its own, as every movie on this platform", {}},
     {ReasonCode::kNoPictureOnThisPlatform, "no picture, as every movie on this platform", {}},
