@@ -143,7 +143,7 @@ const char kStyle[] =
     "th{background:#eee}"
     "td.file>div{min-width:13em}td.reasons{width:100%}"
     "td.number,.count{white-space:nowrap}td.number{text-align:right}"
-    "td.sheet img{width:clamp(160px,calc(100vw - 62em),540px);display:block}"
+    "td.sheet img{width:clamp(160px,calc(100vw - 58em),540px);display:block}"
     "tr.group th{background:#ddd;font-size:110%}"
     // a verdict's colour on the verdict, its count and its group's heading;
     // the rows' own text stays plain
