@@ -106,9 +106,7 @@ public:
         return window_.ColourAt(100, 75) == "red" && window_.ColourAt(700, 75) == "green" &&
                window_.ColourAt(100, 525) == "blue" && window_.ColourAt(700, 525) == "white";
     }
-    // A machine busy with other Wine processes has taken over 5 s to show the
-    // first picture; a movie that never shows still fails.
-    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 15000) >= 0; }
+    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 5000) >= 0; }
     void PlayToEnd() { window_.PumpUntil([&] { return !movie_->IsPlaying(); }, 10000); }
     cMovieView* View() { return movie_; }
 
@@ -320,6 +318,10 @@ TEST(D3DHost, ThreadPrecisionWithDeviceAndMovie)
 {
     _control87(_PC_64, _MCW_PC);
     TestWindow window;
+    // A window with a device that erases its background blanks the video, in
+    // some runs all through the movie (the erasing case above): this one
+    // leaves erasing, as a host that shows movies does.
+    BeHostWindow(window, false);
     {
         Device device(window.Handle(), 0);
         ASSERT_TRUE(device.Ok());
