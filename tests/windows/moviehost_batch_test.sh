@@ -24,62 +24,119 @@ MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$exe" ch
     "$(winpath "$media/quarters.mp4")" "$(winpath "$work/crash.mp4")" "$(winpath "$work/hang.mp4")" \
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"
-while IFS='|' read -r file words; do
-    out="$(block faults "$file")"
+# moviehost's words when a known platform fault made a file partial, in its
+# result (the platform's own check found it): the signature of a mark here
+met() {  # met FAULT TEXT-FILE
+    case "$1" in
+        wine10-rectangle) grep -qF "result:     partial: the picture spills out of the 800x600 rectangle" "$2" ;;
+        wine10-avi-window) grep -qF "result:     partial: the video went to another renderer ('Video Renderer') in a window of its own" "$2" ;;
+        *) false ;;
+    esac
+}
+# the last column: the known platform fault that the row's check meets; the
+# crashed and the hung player's rows hold on every platform
+faultrow() {
     printf '%s\n' "$out" | grep -qF -- "$words" || { fail "faults: $file: missing '$words'"; printf '%s\n' "$out"; }
+}
+while IFS='|' read -r file words fault; do
+    out="$(block faults "$file")"
+    printf '%s\n' "$out" >"$work/row.out"
+    marked "${fault:-none}" 'met "$fault" "$work/row.out"' faultrow
 done <<'EOF'
-quarters.mp4|result:     plays
-crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005
-crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000
-hang.mp4|result:     does not play: the player gave no answer within 20 s and was stopped
-quarters.avi|result:     plays
+quarters.mp4|result:     plays|wine10-rectangle
+crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
+crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
+hang.mp4|result:     does not play: the player gave no answer within 20 s and was stopped|
+quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
 block faults crash.mp4 | grep -q 'moviehost-child' && fail "faults: the crashed player's half answer is shown"
 block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faults: control bytes passed on"
-expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
-# the platform's own check passes on Wine 8, and then says nothing
-grep -q '^platform:' "$work/faults.out" && fail "faults: the platform's check spoke on a platform that passes"
+# both faults make a file partial here: the mark holds where both show
+block faults quarters.mp4 >"$work/mp4.out"; block faults quarters.avi >"$work/avi.out"
+marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out" && met wine10-avi-window "$work/avi.out"' \
+    expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+# the platform's own check passes on Wine 8, and then says nothing; each known
+# fault it finds is a line of its own, and any other line is a failure anywhere
+rect_line="platform:   this platform's renderer ignores the destination rectangle"
+avi_line="platform:   this platform sends the video of an uncompressed AVI to a renderer in a window of its own"
+grep '^platform:' "$work/faults.out" | grep -vF -e "$rect_line" -e "$avi_line" | grep -q . &&
+    fail "faults: the platform's check spoke of something else: $(grep '^platform:' "$work/faults.out")"
+marked wine10-rectangle 'grep -qF "$rect_line" "$work/faults.out"' eval \
+    'grep -qF "$rect_line" "$work/faults.out" && fail "faults: the platform'"'"'s check found the ignored rectangle"'
+marked wine10-avi-window 'grep -qF "$avi_line" "$work/faults.out"' eval \
+    'grep -qF "$avi_line" "$work/faults.out" && fail "faults: the platform'"'"'s check found the AVI in a window of its own"'
 left="$(leftovers)"
 [ -z "$left" ] || { fail "faults: processes left after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
-# reasons must hold after a colon, the codes its notes must hold, and words one
-# of its reasons holds. A verdict of "-" is one whose rule is not built yet:
-# the file must get a verdict of some kind, and the test says which it got.
+# reasons must hold after a colon, the codes its notes must hold, words one of
+# its reasons holds, and the known platform fault its checks meet. A verdict
+# of "-" is one whose rule is not built yet: the file must get a verdict of
+# some kind, and the test says which it got.
 cat >"$work/corpus.table" <<'EOF'
-check-width854.mp4|partial:421||854
-check-width853.webm|partial:421||853
-check-width250.mp4|partial:421||250
-check-damaged.mp4|-||
-check-1fps.mp4|-||
-check-ffv1.avi|plays||
-check-4k.mp4|does not play:601||the player ran out of memory
-check-huffyuv.avi|plays||
-check-rotated.mp4|partial:409||turned 90
-check-late-video.mp4|plays|907|
-check-shifted-times.mp4|plays|908|
-check-unfilled.avi|plays|910|
-check-image.mp4|partial:503||GIF
-check-audio-only.mp4|does not play:204||
-check-two-videos.mp4|partial:402||
-check-cut90.mp4|partial:303||
+check-width854.mp4|partial:421||854|wine10-rectangle
+check-width853.webm|partial:421||853|wine10-rectangle
+check-width250.mp4|partial:421||250|wine10-rectangle
+check-damaged.mp4|-|||
+check-1fps.mp4|-|||
+check-ffv1.avi|plays|||wine10-rectangle
+check-4k.mp4|does not play:601||the player ran out of memory|wine10-rectangle
+check-huffyuv.avi|plays|||wine10-rectangle
+check-rotated.mp4|partial:409||turned 90|
+check-late-video.mp4|plays|907||wine10-rectangle
+check-shifted-times.mp4|plays|908||wine10-rectangle
+check-unfilled.avi|plays|910||wine10-avi-window
+check-image.mp4|partial:503||GIF|wine10-rectangle
+check-audio-only.mp4|does not play:204|||
+check-two-videos.mp4|partial:402|||
+check-cut90.mp4|partial:303|||
 EOF
 set --
-while IFS='|' read -r file verdict notes words; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
+while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
 run corpus check --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
-python3 - "$work/corpus.out" "$work/corpus.table" <<'EOF' || fail "corpus: the verdicts are not what they should be"
+python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
-platform = json.loads(lines.pop(0)) if lines else {}
-if (platform.get("kind"), platform.get("passed"), platform.get("codes")) != ("platform", True, []):
-    print("the first object is not a platform that passed:", platform); sys.exit(1)
+platform = sys.argv[3]
+# known platform faults (platform_faults.sh): version, the code of the
+# platform's own check that finds it, the code a file's reason names it with
+faults = {"wine10-rectangle": ("wine-10.0", 701, 430),
+          "wine10-avi-window": ("wine-10.0", 702, 431)}
+in_force = [f for f, (version, _, _) in faults.items() if version == platform]
+# the platform's own check passes with nothing to say, but for the known
+# faults of this platform, each of which it must find
+selfcheck = json.loads(lines.pop(0)) if lines else {}
+if selfcheck.get("kind") != "platform":
+    print("the first object is not the platform's check:", selfcheck); sys.exit(1)
+expected = sorted(faults[f][1] for f in in_force)
+codes = selfcheck.get("codes")
+if not isinstance(codes, list) or (selfcheck.get("passed"), sorted(codes)) != (not expected, expected):
+    print("the platform's check is not what it should be on", platform, "(codes", expected, "):", selfcheck); sys.exit(1)
+for f in in_force:
+    print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: the platform's own check" % (platform, f))
+# the 4K file's row is the platform's to decide: the player runs out of memory
+# with it on Wine 8 (as the table has it), Wine 10 plays it (measured on both)
+by_platform = {"wine-10.0": {"check-4k.mp4": ("plays", "")}}.get(platform, {})
 table = [l.split("|") for l in open(sys.argv[2], encoding="utf-8").read().splitlines()]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
+def under_mark(fault, o, before):
+    """The row's checks under the fault's mark, as marked in platform_faults.sh."""
+    if not fault or faults[fault][0] != platform:
+        return
+    met = errors[before:]
+    if not met:
+        bad(o.get("file"), "is marked with the known platform fault", fault, "of", platform, "but passed: drop the mark")
+    elif faults[fault][2] in o.get("codes", []):
+        del errors[before:]
+        print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s (%d marked checks met it)"
+              % (platform, fault, o["file"], len(met)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
-for line, (ending, verdict, notes, words) in zip(lines, table):
+for line, (ending, verdict, notes, words, fault) in zip(lines, table):
+    before = len(errors)
+    verdict, words = by_platform.get(ending, (verdict, words))
     verdict, _, codes = verdict.partition(":")
     try:
         o = json.loads(line)
@@ -94,13 +151,19 @@ for line, (ending, verdict, notes, words) in zip(lines, table):
         if int(c) not in o.get("codes", []): bad(ending, "has the codes", o.get("codes"), "without", c)
     for c in notes.split(",") if notes else []:
         if int(c) not in o.get("warning_codes", []): bad(ending, "has the note codes", o.get("warning_codes"), "without", c)
+    under_mark(fault, o, before)
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
 
 # The exit status alone: all "plays" is 0, a worst of "partial" is 1
+# (the ignored rectangle alone makes quarters.mp4 partial)
 run allplay check --quick -- "$(winpath "$media/quarters.mp4")" "$(winpath "$media/quarters.avi")"
-[ "$status" = 0 ] || fail "allplay: exit status $status, expected 0"
+block allplay quarters.mp4 >"$work/mp4.out"
+marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out"' \
+    eval '[ "$status" = 0 ] || fail "allplay: exit status $status, expected 0"'
 run worstpartial check -- "$(winpath "$media/quarters.mp4")" "$(winpath "$media/check-cut.mp4")"
 [ "$status" = 1 ] || fail "worstpartial: exit status $status, expected 1"
-expect_text worstpartial "2 files: 1 plays, 1 partial, 0 do not play"
+block worstpartial quarters.mp4 >"$work/mp4.out"
+marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out"' \
+    expect_text worstpartial "2 files: 1 plays, 1 partial, 0 do not play"
