@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
 shows() {  # shows FAULT TEXT-FILE: moviehost's words for what the fault does are in it
     case "$1" in
-        wine10-rectangle) grep -qF "outside it" "$2" ;;
+        wine10-rectangle) grep -qF "something drawn outside it" "$2" ;;  # not "nothing outside it"
         wine10-avi-window) grep -qF "went to another renderer" "$2" ;;
         *) false ;;
     esac
