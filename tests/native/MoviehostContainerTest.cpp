@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Container.h"
+#include "ContainerBytes.h"
 
 using namespace moviehost;
 
@@ -15,65 +16,7 @@ namespace {
 
 using SetAside = ContainerFacts::SetAside;
 
-std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string Be16(uint16_t v) { return {char(v >> 8), char(v)}; }
-std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string Be64(uint64_t v) { return Be32(uint32_t(v >> 32)) + Be32(uint32_t(v)); }
-std::string Zeros(size_t n) { return std::string(n, '\0'); }
-
-std::string Chunk(const char* id, const std::string& body)
-{
-    return id + Le32(uint32_t(body.size())) + body + std::string(body.size() % 2, '\0');
-}
-std::string Riff(const std::string& body) { return "RIFF" + Le32(uint32_t(body.size() + 4)) + "AVI " + body; }
-std::string Movi(size_t n) { return Chunk("LIST", "movi" + Zeros(n)); }
-std::string Hdrl(const std::string& body) { return Chunk("LIST", "hdrl" + body) + Movi(64); }
-std::string Avih(uint32_t microSecondsPerFrame, uint32_t frames)
-{
-    return Chunk("avih", Le32(microSecondsPerFrame) + Zeros(12) + Le32(frames) + Zeros(36));
-}
-std::string Strl(const char* type, uint32_t scale, uint32_t rate, uint32_t length, uint32_t start = 0)
-{
-    return Chunk("LIST", "strl" + Chunk("strh", std::string(type) + Zeros(16) + Le32(scale) + Le32(rate) +
-                                                    Le32(start) + Le32(length) + Zeros(20)));
-}
-
-std::string Box(const char* type, const std::string& body) { return Be32(uint32_t(body.size() + 8)) + type + body; }
-// the same box with its size in 64 bits
-std::string LargeBox(const char* type, const std::string& body)
-{
-    return Be32(1) + type + Be64(body.size() + 16) + body;
-}
-std::string Ftyp() { return Box("ftyp", std::string("isom\0\0\2\0isomiso2", 16)); }
-std::string Mvhd0(uint32_t timescale, uint32_t duration)
-{
-    return Box("mvhd", Zeros(4) + Zeros(8) + Be32(timescale) + Be32(duration) + Zeros(80));
-}
-std::string Mvhd1(uint32_t timescale, uint64_t duration)
-{
-    return Box("mvhd", std::string("\1\0\0\0", 4) + Zeros(16) + Be32(timescale) + Be64(duration) + Zeros(80));
-}
-// a track header of version `v` with the matrix a b c d (16.16)
-std::string Tkhd(int v, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    const std::string head = v == 1 ? std::string("\1\0\0\0", 4) + Zeros(8 + 8 + 4 + 4 + 8 + 8 + 8)
-                                    : Zeros(4) + Zeros(4 + 4 + 4 + 4 + 4 + 8 + 8);
-    const std::string matrix = Be32(uint32_t(a)) + Be32(uint32_t(b)) + Be32(0) + Be32(uint32_t(c)) + Be32(uint32_t(d)) +
-                               Be32(0) + Be32(0) + Be32(0) + Be32(0x40000000);
-    return Box("tkhd", head + matrix + Be32(640u << 16) + Be32(480u << 16));
-}
-std::string Hdlr(const char* handler) { return Box("hdlr", Zeros(8) + handler + Zeros(12) + std::string(1, '\0')); }
-// an edit list of version 0: (duration, media time) pairs; -1 is an empty edit
-std::string Elst(std::initializer_list<std::pair<uint32_t, int32_t>> edits, uint32_t count = 0)
-{
-    std::string body = Zeros(4) + Be32(count ? count : uint32_t(edits.size()));
-    for (const auto& e : edits) body += Be32(e.first) + Be32(uint32_t(e.second)) + Be16(1) + Be16(0);
-    return Box("edts", Box("elst", body));
-}
-std::string Trak(const char* handler, const std::string& extra = "", const std::string& tkhd = Tkhd(0, 0x10000, 0, 0, 0x10000))
-{
-    return Box("trak", tkhd + extra + Box("mdia", Hdlr(handler)));
-}
+using namespace containerbytes;
 const int32_t kOne = 0x10000;
 
 TEST(MoviehostContainerTest, LengthsAPersonCanBelieve)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Container.h"
+#include "ContainerBytes.h"
 #include "Judge.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
@@ -309,37 +310,9 @@ TEST(MoviehostInspectTest, ContactSheetIsAPngOfEveryFrameWithTheRectangleOutline
 }
 
 
-// Headers made to the byte, as content makers' tools write them and as
-// damaged or foreign files hold them.
-std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string Be64(uint64_t v) { return Be32(uint32_t(v >> 32)) + Be32(uint32_t(v)); }
-std::string Zeros(size_t n) { return std::string(n, '\0'); }
-std::string Chunk(const char* id, const std::string& body)
-{
-    return id + Le32(uint32_t(body.size())) + body + std::string(body.size() % 2, '\0');
-}
-std::string Riff(const std::string& body) { return "RIFF" + Le32(uint32_t(body.size() + 4)) + "AVI " + body; }
-std::string Hdrl(const std::string& body) { return Chunk("LIST", "hdrl" + body) + Chunk("LIST", "movi" + Zeros(64)); }
-std::string Avih(uint32_t microSecondsPerFrame, uint32_t frames)
-{
-    return Chunk("avih", Le32(microSecondsPerFrame) + Zeros(12) + Le32(frames) + Zeros(36));
-}
-std::string Strl(const char* type, uint32_t scale, uint32_t rate, uint32_t length)
-{
-    return Chunk("LIST", "strl" + Chunk("strh", std::string(type) + Zeros(16) + Le32(scale) + Le32(rate) +
-                                                    Le32(0) + Le32(length) + Zeros(20)));
-}
-std::string Box(const char* type, const std::string& body) { return Be32(uint32_t(body.size() + 8)) + type + body; }
-std::string Ftyp() { return Box("ftyp", std::string("isom\0\0\2\0isomiso2", 16)); }
-std::string Mvhd0(uint32_t timescale, uint32_t duration)
-{
-    return Box("mvhd", Zeros(4) + Zeros(8) + Be32(timescale) + Be32(duration) + Zeros(80));
-}
-std::string Mvhd1(uint32_t timescale, uint64_t duration)
-{
-    return Box("mvhd", std::string("\1\0\0\0", 4) + Zeros(16) + Be32(timescale) + Be64(duration) + Zeros(80));
-}
+// Headers made to the byte: the builders the native tests use, and a few of
+// these tests' own.
+using namespace containerbytes;
 std::string Moov(const std::string& mvhd) { return Box("moov", mvhd + Box("trak", Zeros(40))); }
 std::string Mdat(size_t n) { return Box("mdat", Zeros(n)); }
 // a box that declares `declared` bytes of body and holds `held`

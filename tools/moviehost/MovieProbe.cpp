@@ -84,6 +84,15 @@ ProbeResult ProbeMovie(const std::wstring& path)
     return result;
 }
 
+void FreeMediaType(AM_MEDIA_TYPE& mt)
+{
+    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
+    if (mt.pUnk) mt.pUnk->Release();
+    mt.cbFormat = 0;
+    mt.pbFormat = nullptr;
+    mt.pUnk = nullptr;
+}
+
 namespace {
 
 bool SameObject(IUnknown* a, IUnknown* b)
@@ -93,15 +102,6 @@ bool SameObject(IUnknown* a, IUnknown* b)
     a->QueryInterface(IID_IUnknown, ua.vout());
     b->QueryInterface(IID_IUnknown, ub.vout());
     return ua.p && ua.p == ub.p;
-}
-
-void FreeMediaType(AM_MEDIA_TYPE& mt)
-{
-    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
-    if (mt.pUnk) mt.pUnk->Release();
-    mt.cbFormat = 0;
-    mt.pbFormat = nullptr;
-    mt.pUnk = nullptr;
 }
 
 // The major type a pin carries: of its connection when it has one, else the

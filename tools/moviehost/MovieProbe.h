@@ -37,4 +37,7 @@ std::string WineVersion();
 // The platform's text for a status result, with its number.
 std::string StatusText(HRESULT hr);
 
+// Frees what a media type the platform handed out holds, and empties it.
+void FreeMediaType(AM_MEDIA_TYPE& mt);
+
 }  // namespace moviehost

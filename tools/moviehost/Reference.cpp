@@ -22,15 +22,6 @@ namespace moviehost {
 
 namespace {
 
-void FreeMediaType(AM_MEDIA_TYPE& mt)
-{
-    if (mt.cbFormat) CoTaskMemFree(mt.pbFormat);
-    if (mt.pUnk) mt.pUnk->Release();
-    mt.cbFormat = 0;
-    mt.pbFormat = nullptr;
-    mt.pUnk = nullptr;
-}
-
 IPin* FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted)
 {
     Held<IEnumPins> pins;
