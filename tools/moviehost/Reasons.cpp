@@ -331,9 +331,12 @@ const Fix* FixFor(ReasonCode code)
     return k && k->fix.words ? &k->fix : nullptr;
 }
 
+// fps's start_time=0 holds a late video's first frame from zero, where the
+// sound starts: ffmpeg 5.1 filled the gap so of itself, ffmpeg 7 starts the
+// video where its first frame lies.
 const char kFixCommand[] =
-    "ffmpeg -i \"IN\" -map 0:v:0 -map \"0:a:0?\" -vf \"scale='min(800,iw)':'min(600,ih)':force_original_aspect_ratio="
-    "decrease,scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1\" "
+    "ffmpeg -i \"IN\" -map 0:v:0 -map \"0:a:0?\" -vf \"fps=source_fps:start_time=0,"
+    "scale='min(800,iw)':'min(600,ih)':force_original_aspect_ratio=decrease,scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1\" "
     "-c:v libx264 -pix_fmt yuv420p -c:a aac -movflags +faststart \"OUT.mp4\"";
 
 std::string FixCommandFor(const std::string& file)
