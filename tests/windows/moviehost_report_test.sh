@@ -11,6 +11,10 @@ ffprobe="$(dirname "$ffmpeg")/ffprobe"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+# Known platform faults (platform_faults.sh): moviehost names the platform's
+# own faults with codes of their own, and those are the signatures here.
+. "$(dirname "$0")/platform_faults.sh"
+platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
 
 rm -rf "$work"; mkdir -p "$work"
 
@@ -32,18 +36,28 @@ check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
 }
 
 check bad "$bad"/*
-# each file: the code it must have, the fix's code; every fix command is run
-python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" <<'PY' || fail "fixes: the checked files do not carry their fixes"
+# each file: the code it must have, the fix's code; every fix command is run.
+# Where the ignored rectangle is in force (wine10-rectangle), every movie is
+# partial with the platform's 430 and a file's own fault of the picture cannot
+# show beside it: such a file has no fix of its own, and gets the command the
+# others got with its own paths (the command is the same for every file), so
+# that the re-encoded files are checked on every platform.
+python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" <<'PY' || fail "fixes: the checked files do not carry their fixes"
 import json, re, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
+platform, rectangle = sys.argv[4], sys.argv[5] == sys.argv[4]
 table = {  # file: a code its fix must answer (or one of several)
     "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
     "check-late-video.mp4": 907, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
-    "check-unfilled.avi": 910, "check-4k.mp4": (601, 602),
+    "check-unfilled.avi": 910,
+    # the player runs out of memory with it (601, 602), or decodes it and it
+    # is larger than the window (407): Debian 12's Wine 8.0 has done both
+    "check-4k.mp4": (601, 602, 407),
     "check-width854.mp4": 421, "check-width853.webm": 421, "check-width250.mp4": 421,
 }
-errors, commands = [], []
+errors, commands, borrowed, met = [], [], [], []
 seen = set()
+template = None
 for line in lines:
     o = json.loads(line)
     if o.get("kind") != "file": continue
@@ -54,17 +68,38 @@ for line in lines:
     if code == "unknown": errors.append("a file not in the table: " + name); continue
     codes = code if isinstance(code, tuple) else (code,)
     given = o["codes"] + o["warning_codes"]
+    before = len(errors)
     if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
     for c in set(codes) & set(given):
         if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
+    if command and not template: template = (o["file"], command)
+    if rectangle and len(errors) > before and o["codes"] == [430]:
+        del errors[before:]
+        met.append(name)
+        print("KNOWN PLATFORM FAULT %s wine10-rectangle in moviehost_report_test.sh: fixes: %s is partial with the "
+              "platform's 430 alone, not %s" % (platform, name, " or ".join(map(str, codes))))
+        if not command: borrowed.append(o["file"]); continue
+    if command: commands.append(command)
+def stem(f): return f[:f.rindex(".")] if "." in f.split("\\")[-1] else f
+for f in borrowed:
+    if not template: errors.append("no file got a command, for " + f); continue
+    given, command = template
+    quoted = ('"%s"' % given, '"%s-reencoded.mp4"' % stem(given))
+    if any(command.count(q) != 1 for q in quoted): errors.append("the paths are not in the command: " + command); continue
+    commands.append(command.replace(quoted[0], '"%s"' % f).replace(quoted[1], '"%s-reencoded.mp4"' % stem(f)))
+if rectangle and not met:
+    errors.append("marked with the known platform fault wine10-rectangle of %s, but every file has its own code: "
+                  "drop the mark" % platform)
+script_lines = []
+for command in commands:
     # the command as printed, with the Windows paths made this machine's
-    unix = re.sub(r'"Z:(\\[^"]*)"', lambda m: "'" + m.group(1).replace("\\", "/") + "'", command or "")
-    if command and not unix.startswith("ffmpeg "): errors.append(name + ": the command is not ffmpeg's: " + command)
-    if command: commands.append(unix.replace("ffmpeg ", ffmpeg + " -nostdin -loglevel error -y ", 1))
+    unix = re.sub(r'"Z:(\\[^"]*)"', lambda m: "'" + m.group(1).replace("\\", "/") + "'", command)
+    if not unix.startswith("ffmpeg "): errors.append("the command is not ffmpeg's: " + command)
+    script_lines.append(unix.replace("ffmpeg ", ffmpeg + " -nostdin -loglevel error -y ", 1))
 missing = set(table) - seen
 if missing: errors.append("not checked: " + ", ".join(sorted(missing)))
-open(script, "w").write("\n".join(commands) + "\n")
+open(script, "w").write("\n".join(script_lines) + "\n")
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
@@ -72,19 +107,33 @@ sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
 set -- "$bad"/*-reencoded.mp4
 [ "$#" = 12 ] || fail "fixes: $# files re-encoded, expected 12"
 check fixed "$@"
-python3 - "$work/fixed.jsonl" "$ffmpeg" <<'PY' || fail "fixes: a re-encoded file does not play"
-import json, subprocess, sys
-errors = []
+# each file's verdict, and whether any still needs fixing; the verdicts'
+# check and the fixes' check read this
+python3 - "$work/fixed.jsonl" >"$work/fixed.table" <<'PY' || fail "fixes: the re-encoded files' lines are not read"
+import json, sys
 for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
     o = json.loads(line)
     if o.get("kind") != "file": continue
-    name = o["file"].split("\\")[-1]
-    print("%-30s %-14s %s %s" % (name, o["verdict"], o["codes"], o["warning_codes"]))
-    if o["verdict"] != "plays": errors.append("%s: %s: %s" % (name, o["verdict"], o["reasons"]))
-    if o["fixes"]: errors.append("%s still needs fixing: %s" % (name, o["fixes"]))
-print("\n".join(errors))
-sys.exit(1 if errors else 0)
+    print("%s|%s|%s|%s|%s|%s" % (o["file"].split("\\")[-1], o["verdict"], " ".join(map(str, o["codes"])),
+                                 " ".join(map(str, o["warning_codes"])), "; ".join(o["reasons"]),
+                                 "; ".join(f["words"] for f in o["fixes"])))
 PY
+cut -d'|' -f1-4 "$work/fixed.table"
+[ "$(wc -l <"$work/fixed.table")" = 12 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 12"
+fixed_plays() {
+    while IFS='|' read -r name verdict codes notes reasons fixes; do
+        [ "$verdict" = plays ] || fail "fixes: $name: $verdict: $reasons"
+    done <"$work/fixed.table"
+}
+# the ignored rectangle makes every movie partial (430, the platform's): the
+# mark holds where each file that does not play is partial for that alone
+only_rectangle() {
+    ! awk -F'|' '$2 != "plays" && ($2 != "partial" || $3 != "430")' "$work/fixed.table" | grep -q .
+}
+marked wine10-rectangle only_rectangle fixed_plays
+while IFS='|' read -r name verdict codes notes reasons fixes; do
+    [ -z "$fixes" ] || fail "fixes: $name still needs fixing: $fixes"
+done <"$work/fixed.table"
 # what the command promises of the picture: fits 800x600, width a multiple of 8, from zero
 for f in "$@"; do
     "$ffprobe" -v error -select_streams v -show_entries stream=width,height,start_time,pix_fmt,codec_name \
@@ -110,13 +159,16 @@ run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its li
     "$wine_run" "$exe" check --quick --json --report "$(winpath "$folder")" $args >"$json" 2>"$json.err"
 }
 mkdir -p "$work/one" "$work/shard1" "$work/shard2" "$work/shard3" "$work/lines"
+# One after another, as on the separate machines of a CI matrix: runs at once
+# would share this prefix's wineserver and desktop, each with an X server of
+# its own (wine-run), and under Wine 10 their players die of X errors on each
+# other's servers (docs/platform-notes.md).
 # shellcheck disable=SC2086
 set -- $files
-run "$work/one" "$work/one/check.jsonl" "$@" &
-run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4" &
-run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6" &
-run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5" &
-wait
+run "$work/one" "$work/one/check.jsonl" "$@"
+run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4"
+run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
+run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
 merge() {  # merge NAME JSON...: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
     args=""
