@@ -285,28 +285,80 @@ function measure() {
   out.rows = document.querySelectorAll("tbody tr:not(.group)").length;
   const em = parseFloat(getComputedStyle(document.body).fontSize);
   out.reasonsEm = Math.min(...[...document.querySelectorAll("td.reasons")].map(td => td.getBoundingClientRect().width)) / em;
-  const paint = performance.getEntriesByType("paint").find(e => e.name === "first-contentful-paint");
-  out.firstPaintMs = paint ? Math.round(paint.startTime) : null;
+  out.firstPaintMs = firstPaint;
   for (const k of ["overflow", "broken", "wrapped"]) out[k] = out[k].slice(0, 5);
   const pre = document.createElement("pre");
   pre.id = "measured";
   pre.textContent = JSON.stringify(out);
   document.body.appendChild(pre);
 }
-window.addEventListener("load", () => setTimeout(measure, 100));
+// measured once the browser has painted the page, or 10 s after it loaded
+let firstPaint = null, measured = false;
+function measureOnce() { if (!measured) { measured = true; setTimeout(measure, 100); } }
+new PerformanceObserver(list => {
+  for (const e of list.getEntries())
+    if (e.name === "first-contentful-paint") { firstPaint = Math.round(e.startTime); measureOnce(); }
+}).observe({type: "paint", buffered: true});
+window.addEventListener("load", () => setTimeout(measureOnce, 10000));
 JS
 sed 's|</body>|<script src="measure.js"></script></body>|' "$work/big/index.html" >"$work/big/measure.html"
+# The browser driven over its DevTools pipe, in real time: a page that a
+# headless browser dumps on a budget of virtual time is often never painted.
+#   browse.py CHROMIUM URL WIDTH PROFILE [FLAG...]: the text of the page's
+#   <pre id="measured">, waited for up to 60 s
+cat >"$work/browse.py" <<'PY'
+import json, os, signal, subprocess, sys, time
+signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))  # timeout's: the browser is ended below
+chromium, url, width, profile, flags = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
+to_r, to_w = os.pipe()      # the browser reads its commands on its fd 3
+from_r, from_w = os.pipe()  # and writes its answers on its fd 4
+def fds(): os.dup2(to_r, 3); os.dup2(from_w, 4)
+browser = subprocess.Popen([chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                            "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                            "--window-size=%s,1000" % width, "--remote-debugging-pipe"] + flags + ["about:blank"],
+                           preexec_fn=fds, pass_fds=(3, 4), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+os.close(to_r); os.close(from_w)
+pending, last = b"", [0]
+def call(method, session=None, **params):
+    global pending
+    last[0] += 1
+    message = {"id": last[0], "method": method, "params": params}
+    if session: message["sessionId"] = session
+    os.write(to_w, json.dumps(message).encode() + b"\0")
+    while True:
+        while b"\0" in pending:
+            raw, pending = pending.split(b"\0", 1)
+            m = json.loads(raw)
+            if m.get("id") == last[0]:
+                if "error" in m: sys.exit("%s: %s" % (method, m["error"]))
+                return m["result"]
+        chunk = os.read(from_r, 1 << 16)
+        if not chunk: sys.exit("the browser closed its pipe")
+        pending += chunk
+try:
+    target = call("Target.createTarget", url=url)["targetId"]
+    session = call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+    deadline, text = time.time() + 60, ""
+    while not text and time.time() < deadline:
+        time.sleep(0.2)
+        text = call("Runtime.evaluate", session, returnByValue=True,
+                    expression='(document.getElementById("measured") || {}).textContent || ""')["result"].get("value", "")
+    print(text)
+    os.write(to_w, json.dumps({"id": 0, "method": "Browser.close"}).encode() + b"\0")
+finally:
+    try: browser.wait(10)
+    except subprocess.TimeoutExpired: browser.kill(); browser.wait()
+PY
 [ -x "$chromium" ] || fail "big: no browser: '$chromium' is not a program"
 sandbox=""; [ "$(id -u)" = 0 ] && sandbox="--no-sandbox"
 for width in 1280 1920; do
     rm -rf "$work/profile"
-    timeout 120 "$chromium" --headless --disable-gpu --no-first-run --disable-background-networking \
-        --disable-component-update --disable-sync --user-data-dir="$work/profile" $sandbox \
-        --window-size=$width,1000 --virtual-time-budget=10000 --dump-dom "file://$work/big/measure.html" \
-        2>>"$work/chromium.err" | sed -n 's|.*<pre id="measured">\(.*\)</pre>.*|\1|p' >"$work/big-$width.json"
+    # shellcheck disable=SC2086
+    timeout 120 python3 "$work/browse.py" "$chromium" "file://$work/big/measure.html" $width "$work/profile" $sandbox \
+        >"$work/big-$width.json" 2>>"$work/chromium.err"
     python3 - "$work/big-$width.json" "$width" <<'PY' || fail "big: the layout at $width wide"
 import json, sys
-text = open(sys.argv[1]).read().replace("&gt;", ">").replace("&lt;", "<").replace("&amp;", "&")
+text = open(sys.argv[1]).read()
 if not text.strip(): print("nothing measured"); sys.exit(1)
 m = json.loads(text)
 print("report of 500 rows at %s px: first paint %s ms, narrowest reasons cell %.1f em" % (sys.argv[2], m["firstPaintMs"], m["reasonsEm"]))
