@@ -116,9 +116,11 @@ if not isinstance(codes, list) or (selfcheck.get("passed"), sorted(codes)) != (n
     print("the platform's check is not what it should be on", platform, "(codes", expected, "):", selfcheck); sys.exit(1)
 for f in in_force:
     print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: the platform's own check" % (platform, f))
-# the 4K file's row is the platform's to decide: the player runs out of memory
-# with it on Wine 8 (as the table has it), Wine 10 plays it (measured on both)
+# the 4K file's row is the platform's to decide: on Wine 8 the player runs out
+# of memory with it (as the table has it) on some machines and on others
+# decodes it, drawn cut off at the window's size; Wine 10 plays it (measured)
 by_platform = {"wine-10.0": {"check-4k.mp4": ("plays", "")}}.get(platform, {})
+either = {"wine-8.0": {"check-4k.mp4": ("partial:407", "cut off at the window's size")}}.get(platform.split(" ")[0], {})
 table = [l.split("|") for l in open(sys.argv[2], encoding="utf-8").read().splitlines()]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
@@ -137,11 +139,14 @@ if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(
 for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     before = len(errors)
     verdict, words = by_platform.get(ending, (verdict, words))
-    verdict, _, codes = verdict.partition(":")
     try:
         o = json.loads(line)
     except ValueError:
         bad("not JSON:", line[:200]); continue
+    if ending in either and o.get("verdict") == either[ending][0].partition(":")[0]:
+        verdict, words = either[ending]
+        print("%s on %s: %s, the other of its two verdicts here" % (ending, platform, verdict))
+    verdict, _, codes = verdict.partition(":")
     if not o.get("file", "").endswith(ending): bad(o.get("file"), "is not", ending); continue
     if o.get("verdict") not in ("plays", "partial", "does not play"): bad(ending, "has no verdict:", o.get("verdict"))
     elif verdict == "-": print("not judged yet by its own rule:", ending, "got", o["verdict"], o["reasons"])
