@@ -1,6 +1,7 @@
 // moviehost's child protocol: what a parent reads back from a child's output,
 // whatever else a dying child printed, how long it waits, and the words for
-// a child that gave no answer.
+// a child that gave no answer; with several at once, where their windows go
+// and the order their outcomes are written in.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -254,6 +255,117 @@ TEST(ChildArguments, QuotedSoThatTheChildReadsThemBack)
         {"a\\\"b", "\"a\\\\\\\"b\""},
     };
     for (const auto& c : cases) EXPECT_EQ(moviehost::QuoteArgument(c.first), c.second) << c.first;
+}
+
+TEST(Jobs, AWholeNumberFromOneToTheMost)
+{
+    const std::pair<const char*, int> accepted[] = {{"1", 1}, {"8", 8}, {"64", moviehost::kJobsMax}, {"04", 4}};
+    for (const auto& c : accepted) {
+        int jobs = 0;
+        EXPECT_TRUE(moviehost::ParseJobs(c.first, jobs)) << c.first;
+        EXPECT_EQ(jobs, c.second) << c.first;
+    }
+    for (const char* refused : {"0", "-1", "65", "1000", "99999999999", "", "abc", "4x", " 4", "4 ", "+4", "4.0", "1e1",
+                                "0x4", "\xef\xbc\x94" /* a fullwidth 4 */}) {
+        int jobs = 7;
+        EXPECT_FALSE(moviehost::ParseJobs(refused, jobs)) << refused;
+        EXPECT_EQ(jobs, 7) << "left as it was: " << refused;
+    }
+}
+
+moviehost::ScreenRect Rect(int left, int top, int right, int bottom)
+{
+    moviehost::ScreenRect r;
+    r.left = left, r.top = top, r.right = right, r.bottom = bottom;
+    return r;
+}
+
+// Whatever the desktop and the count, no slot covers another, and every
+// slot lies within the desktop when one fits at all.
+TEST(Slots, NeverOverlapNorPassTheEdge)
+{
+    const int w = 1030, h = 793;  // the frame under Wine 8's theme
+    const struct {
+        moviehost::ScreenRect area;
+        int wanted, fit, slots;
+    } cases[] = {
+        {Rect(0, 0, 1280, 1024), 4, 1, 1},          // the tests' usual screen: one
+        {Rect(0, 0, 2 * w, 2 * h), 4, 4, 4},        // exactly two by two
+        {Rect(0, 0, 2 * w - 1, 2 * h), 4, 2, 2},    // a pixel short of a second column
+        {Rect(0, 0, 2 * w, 2 * h - 1), 4, 2, 2},    // and of a second row
+        {Rect(0, 0, 3840, 2160), 8, 6, 6},          // a 4K desktop holds six
+        {Rect(0, 0, 3840, 2160), 2, 6, 2},          // and gives two when two are asked
+        {Rect(0, 0, 800, 600), 3, 0, 1},            // none fits: one at the corner
+        {Rect(100, 40, 100 + 2 * w, 40 + h), 2, 2, 2},  // a work area beside a taskbar
+        {Rect(-1920, 0, 0, 1080), 1, 1, 1},         // a monitor left of the main one
+    };
+    for (const auto& c : cases) {
+        const moviehost::SlotPlan plan = moviehost::PlanSlots(c.area, w, h, c.wanted);
+        const std::string what = std::to_string(c.area.Width()) + "x" + std::to_string(c.area.Height()) + " at " +
+                                 std::to_string(c.area.left) + "," + std::to_string(c.area.top) + ", " +
+                                 std::to_string(c.wanted) + " wanted";
+        EXPECT_EQ(plan.fit, c.fit) << what;
+        ASSERT_EQ(plan.slots.size(), static_cast<size_t>(c.slots)) << what;
+        EXPECT_EQ(plan.slots[0].left, c.area.left) << what << ": the first slot is the corner";
+        EXPECT_EQ(plan.slots[0].top, c.area.top) << what;
+        for (size_t a = 0; a < plan.slots.size(); ++a) {
+            const moviehost::ScreenRect& r = plan.slots[a];
+            EXPECT_EQ(r.Width(), w) << what;
+            EXPECT_EQ(r.Height(), h) << what;
+            if (plan.fit > 0)
+                EXPECT_TRUE(r.left >= c.area.left && r.top >= c.area.top && r.right <= c.area.right &&
+                            r.bottom <= c.area.bottom)
+                    << what << ": slot " << a << " passes the edge";
+            for (size_t b = a + 1; b < plan.slots.size(); ++b)
+                EXPECT_FALSE(moviehost::Overlap(r, plan.slots[b])) << what << ": slots " << a << " and " << b;
+        }
+    }
+    // side by side, then the next row
+    const moviehost::SlotPlan four = moviehost::PlanSlots(Rect(0, 0, 2 * w, 2 * h), w, h, 4);
+    EXPECT_EQ(four.slots[1].left, w);
+    EXPECT_EQ(four.slots[1].top, 0);
+    EXPECT_EQ(four.slots[2].left, 0);
+    EXPECT_EQ(four.slots[2].top, h);
+}
+
+TEST(Slots, OverlapIsOfTheInsideOnly)
+{
+    const moviehost::ScreenRect a = Rect(0, 0, 10, 10);
+    EXPECT_TRUE(moviehost::Overlap(a, Rect(9, 9, 20, 20))) << "one pixel in common";
+    EXPECT_FALSE(moviehost::Overlap(a, Rect(10, 0, 20, 10))) << "edge to edge: right is excluded";
+    EXPECT_FALSE(moviehost::Overlap(a, Rect(0, 10, 10, 20)));
+    EXPECT_TRUE(moviehost::Overlap(a, Rect(2, 2, 3, 3))) << "one inside the other";
+    EXPECT_TRUE(moviehost::Overlap(Rect(2, -5, 3, 15), a)) << "a cross";
+}
+
+// Outcomes come in the order their players finish; they are written in the
+// order of the files, each as soon as every one before it is.
+TEST(InTurn, WritesInTheOrderOfTheFiles)
+{
+    moviehost::InTurn<std::string> turn(4);
+    std::vector<std::string> written;
+    const auto take = [&]() {
+        while (turn.Ready()) written.push_back(turn.Take());
+    };
+    turn.Put(2, "c");
+    take();
+    EXPECT_TRUE(written.empty()) << "the third waits for the first two";
+    turn.Put(0, "a");
+    take();
+    EXPECT_THAT(written, ElementsAre("a"));
+    EXPECT_EQ(turn.Next(), 1u);
+    turn.Put(0, "a again");  // taken already
+    turn.Put(2, "c again");  // held already: the first stands
+    turn.Put(9, "none");     // no such file
+    turn.Put(1, "b");
+    take();
+    EXPECT_THAT(written, ElementsAre("a", "b", "c"));
+    EXPECT_FALSE(turn.Ready()) << "the fourth has not come";
+    turn.Put(3, "d");
+    take();
+    EXPECT_THAT(written, ElementsAre("a", "b", "c", "d"));
+    EXPECT_EQ(turn.Next(), 4u);
+    EXPECT_FALSE(turn.Ready());
 }
 
 }  // namespace

@@ -578,4 +578,41 @@ std::string QuoteArgument(const std::string& arg)
     return out + "\"";
 }
 
+bool ParseJobs(const std::string& text, int& jobs)
+{
+    if (text.empty() || text.size() > 3) return false;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kJobsMax) return false;
+    jobs = n;
+    return true;
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+SlotPlan PlanSlots(const ScreenRect& area, int frameWidth, int frameHeight, int wanted)
+{
+    SlotPlan plan;
+    const int columns = frameWidth > 0 && area.Width() > 0 ? area.Width() / frameWidth : 0;
+    const int rows = frameHeight > 0 && area.Height() > 0 ? area.Height() / frameHeight : 0;
+    plan.fit = columns * rows;
+    const int n = std::max(1, std::min(wanted, plan.fit));
+    for (int k = 0; k < n; ++k) {
+        const int column = columns > 0 ? k % columns : 0, row = columns > 0 ? k / columns : 0;
+        ScreenRect r;
+        r.left = area.left + column * frameWidth;
+        r.top = area.top + row * frameHeight;
+        r.right = r.left + frameWidth;
+        r.bottom = r.top + frameHeight;
+        plan.slots.push_back(r);
+    }
+    return plan;
+}
+
 }  // namespace moviehost

@@ -110,4 +110,62 @@ bool PlatformFromJson(const JsonValue& value, PlatformFacts& platform);
 // CommandLineToArgvW gives it back unchanged.
 std::string QuoteArgument(const std::string& arg);
 
+// ---- Several files at once (check --jobs N) ----
+
+constexpr int kJobsMax = 64;
+// --jobs' value: a whole number from 1 to kJobsMax, in decimal, nothing else.
+bool ParseJobs(const std::string& text, int& jobs);
+
+// A rectangle of the desktop, in screen coordinates, right and bottom
+// excluded (as Windows' RECT).
+struct ScreenRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+bool Overlap(const ScreenRect& a, const ScreenRect& b);
+
+// Where the players' windows go: whole frames of frameWidth x frameHeight,
+// in rows from the top left corner of the desktop's work area, none over
+// another and none past its edges. `fit` is how many the area holds; there
+// are min(wanted, fit) slots, and one at the corner when not even one fits
+// (a window partly off the screen is what a single check has always had
+// there, and its check says what it saw).
+struct SlotPlan {
+    std::vector<ScreenRect> slots;
+    int fit = 0;
+};
+SlotPlan PlanSlots(const ScreenRect& area, int frameWidth, int frameHeight, int wanted);
+
+// Outcomes that come in any order, given out in the order of the files:
+// Put file `index`'s, then Take while Ready.
+template <typename T>
+class InTurn {
+public:
+    explicit InTurn(size_t count) : held_(count), has_(count, false) {}
+    // Once a file: a second outcome for the same file is a fault of the
+    // caller, and is dropped.
+    void Put(size_t index, T value)
+    {
+        if (index < next_ || index >= held_.size() || has_[index]) return;
+        held_[index] = std::move(value);
+        has_[index] = true;
+    }
+    bool Ready() const { return next_ < held_.size() && has_[next_]; }
+    T Take()
+    {
+        T value = std::move(held_[next_]);
+        held_[next_] = T();
+        ++next_;
+        return value;
+    }
+    size_t Next() const { return next_; }  // the file whose turn it is
+    bool Has(size_t index) const { return index < held_.size() && has_[index]; }
+
+private:
+    std::vector<T> held_;
+    std::vector<bool> has_;
+    size_t next_ = 0;
+};
+
 }  // namespace moviehost

@@ -168,6 +168,16 @@ bool ChildProcess::Poll(const std::function<void(double, double)>& progress)
     return false;
 }
 
+void ChildProcess::Stop()
+{
+    if (done_ || !process_) return;
+    TerminateJobObject(job_, 1);
+    TerminateProcess(process_, 1);  // should the job not hold it
+    WaitForSingleObject(process_, 5000);
+    Read(nullptr);
+    Finish(true);
+}
+
 // How much of its address space the child uses, read while it lives: after a
 // death nothing can be asked, and a process that ran out of it may print
 // nothing where the parent reads (under Wine the platform's own libraries

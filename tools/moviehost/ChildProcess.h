@@ -38,6 +38,10 @@ public:
     // of each progress line.
     bool Poll(const std::function<void(double position, double length)>& progress);
 
+    // Ends it now, with whatever it started, and waits for its end: its
+    // window is gone when this returns. Nothing when it is over already.
+    void Stop();
+
     bool answered() const { return answered_; }
     const JsonValue& answer() const { return answer_; }  // the result line's object
     // How it ended; end().end is kAnswered when it answered.

@@ -3,7 +3,7 @@
 //
 //   moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]
 //   moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]
-//                   [--game-dir DIR] [--timeout S] [--] FILE...
+//                   [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...
 //   moviehost list [--json] [--] [FILE]
 //   moviehost report --out DIR [--] FILE.jsonl...
 #include <windows.h>
@@ -43,7 +43,7 @@ constexpr int kClientHeight = 768;  // so that what lies outside it shows
 const char kUsage[] =
     "usage: moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
     "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
-    "                       [--game-dir DIR] [--timeout S] [--] FILE...\n"
+    "                       [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...\n"
     "       moviehost list [--json] [--] [FILE]\n"
     "       moviehost report --out DIR [--] FILE.jsonl...\n"
     "       moviehost --version\n"
@@ -67,6 +67,16 @@ const char kUsage[] =
     "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
     "                 path checks apply to those relative paths\n"
     "  --timeout S    waits at most S seconds for a movie's end\n"
+    "  --jobs N       check: N files at once (1 to 64, default 1), each in a player\n"
+    "                 and a window of its own, side by side from the desktop's top\n"
+    "                 left corner, none over another. A desktop too small for N\n"
+    "                 windows gets as many as it holds, and the check says so:\n"
+    "                 the verdicts do not depend on N, only the time taken does.\n"
+    "                 Output comes in the order of the files, whatever order they\n"
+    "                 finish in. The check reads each window's picture off the\n"
+    "                 screen: while it runs keep every other window off those\n"
+    "                 windows, do not move or minimise them, and let nothing come\n"
+    "                 on top of them (notifications, a screen saver, the lock screen)\n"
     "  --             ends the options: every argument after it is a file, even\n"
     "                 one that begins with -\n"
     "  --version      prints moviehost's version\n"
@@ -104,8 +114,32 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-HWND MakeWindow()
+// The players' window: its client area 1024x768, its frame as the system
+// draws it around that.
+const DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+
+SIZE FrameSize()
 {
+    RECT frame = {0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRect(&frame, kWindowStyle, FALSE);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Milliseconds of the system's clock, which every process reads alike: the
+// times a player's window was opened and gone, compared across players.
+uint64_t ClockMs()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+}
+
+uint64_t g_windowOpened = 0;  // when MakeWindow was called
+
+// Its frame's top left corner at x, y.
+HWND MakeWindow(int x, int y)
+{
+    g_windowOpened = ClockMs();
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -113,13 +147,22 @@ HWND MakeWindow()
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = "moviehost";
     RegisterClassA(&wc);
-    RECT frame = {0, 0, kClientWidth, kClientHeight};
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
-    AdjustWindowRect(&frame, style, FALSE);
-    HWND hwnd = CreateWindowA("moviehost", "moviehost", style, 0, 0, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const SIZE frame = FrameSize();
+    HWND hwnd = CreateWindowA("moviehost", "moviehost", kWindowStyle, x, y, frame.cx, frame.cy, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
     UpdateWindow(hwnd);
     return hwnd;
+}
+
+// Where the window is on the screen, its frame's, and since when: a child's
+// answer carries it, for a parent running several to show that none covered
+// another.
+std::string WindowJson(HWND hwnd)
+{
+    RECT r = {};
+    if (!GetWindowRect(hwnd, &r)) return "null";
+    return Format("{\"rect\":[%ld,%ld,%ld,%ld],\"opened_ms\":%llu}", r.left, r.top, r.right, r.bottom,
+                  static_cast<unsigned long long>(g_windowOpened));
 }
 
 struct Options {
@@ -131,6 +174,7 @@ struct Options {
     bool json = false;
     bool quick = false;
     double timeout = 0.0;  // 0: from the movie's length
+    int jobs = 1;
     bool version = false;
 };
 
@@ -217,12 +261,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 return false;
             }
             (arg == "--json" ? options.json : options.quick) = true;
-        } else if (arg == "--screenshot" || arg == "--timeout" || arg == "--report" || arg == "--game-dir") {
+        } else if (arg == "--screenshot" || arg == "--timeout" || arg == "--report" || arg == "--game-dir" ||
+                   arg == "--jobs") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = arg + " needs a value";
                 return false;
             }
-            if (!options.check && (arg == "--report" || arg == "--game-dir")) {
+            if (!options.check && (arg == "--report" || arg == "--game-dir" || arg == "--jobs")) {
                 error = arg + " belongs to 'moviehost check'";
                 return false;
             }
@@ -233,6 +278,12 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 options.report = value;
             } else if (arg == "--game-dir") {
                 options.gameDir = value;
+            } else if (arg == "--jobs") {
+                if (!ParseJobs(value, options.jobs)) {
+                    error = Format("--jobs needs a whole number of files at once, from 1 to %d, not '", kJobsMax) +
+                            value + "'";
+                    return false;
+                }
             } else {
                 char* end = nullptr;
                 options.timeout = std::strtod(value.c_str(), &end);
@@ -331,12 +382,12 @@ void MeetTestFault(const std::string& file)
 // What a child answers: its judgement, for the JSON line, the report and the
 // summary, and the lines it wrote of it, for a person.
 std::string AnswerLine(const Judgement& judgement, const std::string& text, const std::string& sheetShown,
-                       bool sheetInReport, bool windowClosed)
+                       bool sheetInReport, bool windowClosed, const std::string& window)
 {
     return std::string(kChildLinePrefix) + "result {\"judgement\":" + JudgementJson(judgement) +
            ",\"text\":" + JsonString(text) + ",\"sheet_shown\":" + JsonString(sheetShown) +
            ",\"sheet_in_report\":" + (sheetInReport ? "true" : "false") +
-           ",\"window_closed\":" + (windowClosed ? "true" : "false") + "}\n";
+           ",\"window_closed\":" + (windowClosed ? "true" : "false") + ",\"window\":" + window + "}\n";
 }
 
 bool Flag(const JsonValue& answer, const char* key)
@@ -355,6 +406,7 @@ int RunChild()
     std::string file;
     PlatformFacts platform;
     bool selfCheck = false, wait = false;
+    int x = 0, y = 0;  // where its window goes
     for (size_t i = 3; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool value = i + 1 < args.size();
@@ -374,6 +426,8 @@ int RunChild()
             folder = Wide(args[++i]);
         } else if (arg == "--self-check") {
             selfCheck = true;
+        } else if (arg == "--at" && value) {
+            std::sscanf(args[++i].c_str(), "%d,%d", &x, &y);
         } else if (arg == "--wait") {
             wait = true;
         } else if (arg == "--" && value) {
@@ -382,14 +436,18 @@ int RunChild()
     }
     if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
     if (selfCheck) {
-        HWND hwnd = MakeWindow();
+        HWND hwnd = MakeWindow(x, y);
         Pump(hwnd, 100);
+        const std::string window = WindowJson(hwnd);
         cMovieView* view = GetcMovieView();
         g_paintingView = view;
         const PlatformFacts found = CheckPlatform(hwnd, view);
         g_paintingView = nullptr;
-        Out(std::string(kChildLinePrefix) + "result {\"platform\":" + PlatformJson(found) + "}\n");
-        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        Out(std::string(kChildLinePrefix) + "result {\"platform\":" + PlatformJson(found) + ",\"window\":" + window +
+            "}\n");
+        // its window is left to the process's end, as a file's player's:
+        // the first file's window waits for it to go, and destroying it
+        // takes Wine 2 s
         return 0;
     }
     if (file.empty()) {
@@ -410,7 +468,15 @@ int RunChild()
         while (ReadFile(input, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
         if (line.compare(0, 3, "go ") != 0) return 0;  // the parent needs it no more
         JsonValue v;
-        if (ParseJson(line.substr(3), v)) PlatformFromJson(v, platform);
+        if (ParseJson(line.substr(3), v)) {
+            if (const JsonValue* p = v.Find("platform")) PlatformFromJson(*p, platform);
+            const JsonValue* at = v.Find("at");
+            if (at && at->type == JsonValue::Type::Array && at->items.size() == 2 &&
+                at->items[0].type == JsonValue::Type::Number && at->items[1].type == JsonValue::Type::Number) {
+                x = static_cast<int>(at->items[0].number);
+                y = static_cast<int>(at->items[1].number);
+            }
+        }
     }
     settings.progress = false;  // the parent shows it, from these lines
     settings.onProgress = [&file](double position, double length) {
@@ -418,8 +484,9 @@ int RunChild()
         MeetTestFault(file);
     };
 
-    HWND hwnd = MakeWindow();
+    HWND hwnd = MakeWindow(x, y);
     Pump(hwnd, 100);
+    const std::string window = WindowJson(hwnd);
     g_paintingView = view;
     CheckResult result = CheckMovie(hwnd, view, file, settings);
     g_paintingView = nullptr;
@@ -450,7 +517,8 @@ int RunChild()
     // process's end takes it away. (Under Wine, moving, hiding or destroying
     // a window that a renderer has drawn in takes 2 s.) Stop has run: nothing
     // is left for the module to release at exit.
-    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed));
+    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed,
+                   window));
     return 0;
 }
 
@@ -527,21 +595,11 @@ std::unique_ptr<ChildProcess> StartChild(const Options& options, const std::stri
     return child;
 }
 
-// Its turn: the child is told what the platform does and checks its file;
-// its answer, or the judgement of its end. It may still be ending when this
-// returns (its window is gone by then).
-ChildOutcome CheckInChild(const Options& options, ChildProcess& child, const std::string& file, size_t index,
-                          size_t count, const PlatformFacts& platform)
+// The outcome of a child told to go: its answer, or once it is `over`, the
+// judgement of its end; false while neither is known. An answer it could not
+// read waits for its end, which says more.
+bool OutcomeOf(const ChildProcess& child, const std::string& file, bool over, ChildOutcome& outcome)
 {
-    ChildOutcome outcome;
-    {
-        const bool talk = !options.json;
-        ProgressLine progress(talk || ErrIsConsole(), !talk, static_cast<int>(index), static_cast<int>(count));
-        child.Go("go " + PlatformJson(platform));
-        while (!child.Poll([&progress](double position, double length) { progress.Show(position, length); }) &&
-               !child.answered())
-            Sleep(20);
-    }
     if (child.answered()) {
         const JsonValue& answer = child.answer();
         const JsonValue* judgement = answer.Find("judgement");
@@ -550,26 +608,26 @@ ChildOutcome CheckInChild(const Options& options, ChildProcess& child, const std
             outcome.sheetShown = answer.String("sheet_shown");
             outcome.sheetInReport = Flag(answer, "sheet_in_report");
             outcome.windowClosed = Flag(answer, "window_closed");
-            return outcome;
+            return true;
         }
-        while (!child.Poll(nullptr)) Sleep(20);  // an answer it could not read: its end says more
     }
+    if (!over) return false;
     Facts facts;
     facts.path.file = file;
     facts.process = child.end();
     if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
     outcome.judgement = Judge(facts);
     outcome.text = TextBlock(facts, outcome.judgement, "");
-    return outcome;
+    return true;
 }
 
-// The platform's own check, in a child of its own before the files: what
-// comes out wrong with movies this program knows is the platform's. The
-// child may still be ending when this returns.
-PlatformFacts CheckPlatformInChild(ChildProcess& child)
+// The platform's own check, in a child of its own before the files, its
+// window at `at`: what comes out wrong with movies this program knows is the
+// platform's. The child may still be ending when this returns.
+PlatformFacts CheckPlatformInChild(ChildProcess& child, const ScreenRect& at)
 {
     PlatformFacts platform;
-    if (child.Start({"check", "--child", "--self-check"}, 0.0))
+    if (child.Start({"check", "--child", "--self-check", "--at", Format("%d,%d", at.left, at.top)}, 0.0))
         while (!child.Poll(nullptr) && !child.answered()) Sleep(20);
     const JsonValue* found = child.answered() ? child.answer().Find("platform") : nullptr;
     if (!found || !PlatformFromJson(*found, platform)) {
@@ -580,17 +638,165 @@ PlatformFacts CheckPlatformInChild(ChildProcess& child)
     return platform;
 }
 
+// The desktop's work area, where the windows go: the screen without the
+// taskbar's part of it.
+ScreenRect WorkArea()
+{
+    RECT r;
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+        r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ScreenRect area;
+    area.left = r.left;
+    area.top = r.top;
+    area.right = r.right;
+    area.bottom = r.bottom;
+    return area;
+}
+
+// Whether the screen shows a window in `slot`: a small one at its bottom
+// right corner, painted and read back off the screen. Under Wine the
+// desktop's size is that of the X screen of the first program of the Wine
+// session (its prefix's server), and a program on a smaller X screen beside
+// it has slots that the desktop holds and its screen does not, which would
+// read black.
+bool ScreenShows(const ScreenRect& slot)
+{
+    const int size = 8;
+    const COLORREF colour = RGB(0x12, 0x9A, 0x3C);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "moviehost-probe";
+    RegisterClassA(&wc);
+    const int x = slot.right - size, y = slot.bottom - size;
+    HWND probe = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "moviehost-probe", "",
+                                 WS_POPUP | WS_VISIBLE, x, y, size, size, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
+    if (!probe) return false;
+    HBRUSH brush = CreateSolidBrush(colour);
+    bool shown = false;
+    // the window reaches the screen a little after it is made
+    for (const DWORD start = GetTickCount(); !shown && GetTickCount() - start < 1000;) {
+        Pump(probe, 20);
+        HDC dc = GetDC(probe);
+        RECT all = {0, 0, size, size};
+        FillRect(dc, &all, brush);
+        ReleaseDC(probe, dc);
+        GdiFlush();
+        HDC screen = GetDC(nullptr);
+        shown = GetPixel(screen, x + size / 2, y + size / 2) == colour;
+        ReleaseDC(nullptr, screen);
+    }
+    DestroyWindow(probe);
+    DeleteObject(brush);
+    return shown;
+}
+
+// Test-only: MOVIEHOST_TEST_WINDOW_LOG=FILE appends a JSON line a player
+// once its process has ended: its file ("" for the platform's check), the
+// slot it was given, when it was told to open its window there, its window
+// as it read it (frame and opening time, null when it gave no answer), when
+// the parent had its outcome and when it saw its process end, by which time
+// the window was gone. Nothing else reads it.
+class WindowLog {
+public:
+    WindowLog()
+    {
+        const char* path = std::getenv("MOVIEHOST_TEST_WINDOW_LOG");
+        if (path) path_ = Wide(path);
+    }
+    void Write(const std::string& file, const ScreenRect& slot, uint64_t goMs, const ChildProcess& child,
+               uint64_t outcomeMs) const
+    {
+        if (path_.empty()) return;
+        std::string window = "null";
+        const JsonValue* w = child.answered() ? child.answer().Find("window") : nullptr;
+        const JsonValue* rect = w ? w->Find("rect") : nullptr;
+        double opened = 0;
+        if (rect && rect->type == JsonValue::Type::Array && rect->items.size() == 4 && w->Number("opened_ms", opened)) {
+            window = "{\"rect\":[";
+            for (size_t k = 0; k < 4; ++k) window += Format(k ? ",%.0f" : "%.0f", rect->items[k].number);
+            window += Format("],\"opened_ms\":%.0f}", opened);
+        }
+        const std::string line = "{\"file\":" + JsonString(file) +
+                                 Format(",\"slot\":[%d,%d,%d,%d],\"go_ms\":%llu", slot.left, slot.top, slot.right,
+                                        slot.bottom, static_cast<unsigned long long>(goMs)) +
+                                 ",\"window\":" + window +
+                                 Format(",\"outcome_ms\":%llu,\"closed_ms\":%llu}\n",
+                                        static_cast<unsigned long long>(outcomeMs),
+                                        static_cast<unsigned long long>(ClockMs()));
+        HANDLE h = CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        CloseHandle(h);
+    }
+
+private:
+    std::wstring path_;
+};
+
 int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
                const std::wstring& singleShot)
 {
     const size_t count = options.files.size();
-    // Each child is started one file ahead, so that a process's start falls
-    // within the previous file's playing; the first one's within the
-    // platform's check. Only one has a window at a time.
-    std::unique_ptr<ChildProcess> next = StartChild(options, options.files[0], 1, count, shotDir, reportDir, singleShot);
-    std::vector<std::unique_ptr<ChildProcess>> ending;  // answered, and still stopping
-    ending.emplace_back(new ChildProcess);
-    const PlatformFacts platform = CheckPlatformInChild(*ending.back());
+    // A slot a window: side by side, so that no player's window covers
+    // another's, which it reads off the screen.
+    const ScreenRect area = WorkArea();
+    const SIZE frame = FrameSize();
+    const SlotPlan plan = PlanSlots(area, frame.cx, frame.cy, options.jobs);
+    std::vector<ScreenRect> slots = plan.slots;
+    if (slots.size() > 1) {
+        std::vector<ScreenRect> shown = {slots[0]};
+        for (size_t s = 1; s < slots.size(); ++s)
+            if (ScreenShows(slots[s])) shown.push_back(slots[s]);
+        if (shown.size() < slots.size())
+            Err(Format("moviehost: the desktop is %dx%d, but the screen shows %u of the %u windows side by side that it "
+                       "holds (under Wine a desktop has the size of the screen of the first program in its prefix): "
+                       "checking %u file%s at a time\n",
+                       area.Width(), area.Height(), static_cast<unsigned>(shown.size()),
+                       static_cast<unsigned>(slots.size()), static_cast<unsigned>(shown.size()),
+                       shown.size() == 1 ? "" : "s"));
+        slots = shown;
+    }
+    if (plan.fit < options.jobs) {
+        const std::string holds = plan.fit == 0 ? std::string("holds no whole window")
+                                                : Format("holds %d window%s", plan.fit, plan.fit == 1 ? "" : "s");
+        Err(Format("moviehost: the desktop's %dx%d %s of %ldx%ld side by side, not the %d asked for (--jobs %d): "
+                   "checking %u file%s at a time\n",
+                   area.Width(), area.Height(), holds.c_str(), frame.cx, frame.cy, options.jobs, options.jobs,
+                   static_cast<unsigned>(slots.size()), slots.size() == 1 ? "" : "s"));
+    }
+    const WindowLog log;
+
+    // Each file's player is started ahead of its turn, one a slot, so that
+    // a process's start (slow under Wine) falls within others' playing, the
+    // first ones' within the platform's check. A player waits for its word,
+    // and a slot, to open its window; the window stays until its process's
+    // end, which the slot waits for (Wine takes 2 s to move, hide or destroy
+    // a window that a renderer has drawn in).
+    std::vector<std::unique_ptr<ChildProcess>> children(count);
+    std::vector<bool> went(count, false), known(count, false);
+    std::vector<uint64_t> wentAt(count, 0), knownAt(count, 0);  // for the window log
+    std::vector<int> slotOf(count, -1);
+    const size_t kFree = static_cast<size_t>(-1), kSelf = static_cast<size_t>(-2);
+    std::vector<size_t> holder(slots.size(), kFree);  // the file whose window a slot holds
+    size_t started = 0, end = count;                  // end: past the last file to check
+    const auto startAhead = [&]() {
+        size_t waiting = 0;
+        for (size_t i = 0; i < started; ++i) waiting += children[i] && !went[i];
+        for (; started < end && waiting < slots.size(); ++started, ++waiting)
+            children[started] =
+                StartChild(options, options.files[started], started + 1, count, shotDir, reportDir, singleShot);
+    };
+    startAhead();
+
+    std::unique_ptr<ChildProcess> self(new ChildProcess);
+    holder[0] = kSelf;
+    const uint64_t selfAt = ClockMs();
+    const PlatformFacts platform = CheckPlatformInChild(*self, slots[0]);
+    const uint64_t platformAt = ClockMs();
     const Judgement platformJudgement = JudgePlatform(platform);
     if (options.json) {
         Out(PlatformJsonLine(platformJudgement.verdict == Verdict::kPlays, platformJudgement.reasons));
@@ -599,33 +805,118 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         for (const Reason& r : platformJudgement.reasons) Out("platform:   " + Words(r) + "\n");
         for (const Reason& r : platformJudgement.notes) Out("platform:   " + Words(r) + "\n");
     }
+    const std::string go = "go {\"platform\":" + PlatformJson(platform) + ",\"at\":";
+
+    InTurn<ChildOutcome> outcomes(count);
+    // A slot whose window's process has ended is free again.
+    const auto releaseEnded = [&](bool stop) {
+        for (size_t s = 0; s < slots.size(); ++s) {
+            if (holder[s] == kSelf) {
+                if (stop) self->Stop();
+                if (!self->Poll(nullptr)) continue;
+                log.Write("", slots[s], selfAt, *self, platformAt);
+                self.reset();
+            } else if (holder[s] != kFree) {
+                const size_t i = holder[s];
+                if (!known[i] && !stop) continue;  // its own poll below looks at it
+                if (stop) children[i]->Stop();
+                if (!children[i]->Poll(nullptr)) continue;
+                log.Write(options.files[i], slots[s], wentAt[i], *children[i], knownAt[i]);
+                slotOf[i] = -1;
+                if (i < outcomes.Next()) children[i].reset();  // written already
+            } else {
+                continue;
+            }
+            holder[s] = kFree;
+        }
+    };
 
     std::vector<ReportRow> rows;
     Tally tally;
     int died = 0;
     const bool talk = !options.json;
     std::string error;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& file = options.files[i];
+    size_t announced = kFree;
+    std::unique_ptr<ProgressLine> progress;
+    // the file whose turn it is to be written: named, and its progress shown
+    const auto announce = [&](size_t head) {
+        if (announced == head) return;
+        announced = head;
+        const std::string& file = options.files[head];
         if (talk)
-            Out(count > 1 ? Format("file %u of %u: ", static_cast<unsigned>(i + 1), static_cast<unsigned>(count)) + file + "\n"
+            Out(count > 1 ? Format("file %u of %u: ", static_cast<unsigned>(head + 1), static_cast<unsigned>(count)) +
+                                file + "\n"
                           : file + "\n");
-        std::unique_ptr<ChildProcess> child = std::move(next);
-        if (i + 1 < count) next = StartChild(options, options.files[i + 1], i + 2, count, shotDir, reportDir, singleShot);
-        ChildOutcome outcome = CheckInChild(options, *child, file, i + 1, count, platform);
-        ending.push_back(std::move(child));
-        for (auto& c : ending) c->Poll(nullptr);
-        Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
-        tally.Add(outcome.judgement.verdict);
-        for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
-        // the row as its JSON line reads back: a report merged from the lines is this one
-        rows.push_back(RowAsWritten(file, outcome.judgement, outcome.sheetInReport ? SheetName(file) : std::string()));
-        // the person closed the window: they want no more files
-        if (outcome.windowClosed) break;
+        progress.reset(
+            new ProgressLine(talk || ErrIsConsole(), !talk, static_cast<int>(head + 1), static_cast<int>(count)));
+    };
+    while (outcomes.Next() < end) {
+        const size_t head = outcomes.Next();
+        announce(head);
+        releaseEnded(false);
+        startAhead();
+        // the free slots to the waiting players, in the order of the files
+        for (size_t s = 0; s < slots.size(); ++s) {
+            for (size_t i = head; holder[s] == kFree && i < started; ++i) {
+                if (!children[i] || went[i]) continue;
+                went[i] = true;
+                if (children[i]->Poll(nullptr)) continue;  // it never started, or died waiting: no window for it
+                wentAt[i] = ClockMs();
+                children[i]->Go(go + Format("[%d,%d]}", slots[s].left, slots[s].top));
+                holder[s] = i;
+                slotOf[i] = static_cast<int>(s);
+            }
+        }
+        // the players at work
+        bool moved = false;
+        for (size_t i = head; i < started; ++i) {
+            if (!went[i] || known[i]) continue;
+            const bool over = children[i]->Poll(
+                i == head ? std::function<void(double, double)>(
+                                [&progress](double position, double length) { progress->Show(position, length); })
+                          : nullptr);
+            ChildOutcome outcome;
+            if (!OutcomeOf(*children[i], options.files[i], over, outcome)) continue;
+            known[i] = moved = true;
+            knownAt[i] = ClockMs();
+            if (outcome.windowClosed && i + 1 < end) {
+                // the person closed the window: they want no more files
+                // than those before it
+                end = i + 1;
+                for (size_t j = end; j < started; ++j) {
+                    if (slotOf[j] >= 0) {
+                        children[j]->Stop();
+                        log.Write(options.files[j], slots[slotOf[j]], wentAt[j], *children[j], ClockMs());
+                        holder[slotOf[j]] = kFree;
+                    }
+                    children[j].reset();
+                }
+                started = std::min(started, end);
+            }
+            outcomes.Put(i, std::move(outcome));
+        }
+        // what is next in turn, written
+        while (outcomes.Ready() && outcomes.Next() < end) {
+            const size_t i = outcomes.Next();
+            const std::string& file = options.files[i];
+            announce(i);
+            const ChildOutcome outcome = outcomes.Take();
+            progress.reset();
+            Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
+            tally.Add(outcome.judgement.verdict);
+            for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
+            // the row as its JSON line reads back: a report merged from the lines is this one
+            rows.push_back(RowAsWritten(file, outcome.judgement, outcome.sheetInReport ? SheetName(file) : std::string()));
+            if (slotOf[i] < 0) children[i].reset();
+            moved = true;
+        }
+        if (!moved) Sleep(20);
     }
-    // The children that answered end with their jobs when these go: their
-    // graphs are stopped, and only their windows are left.
-    next.reset();  // not needed: a window was closed
+    progress.reset();
+    // The players that answered and are still ending: their graphs are
+    // stopped, and only their windows are left.
+    releaseEnded(true);
+    children.clear();  // not needed: a window was closed
     if (talk && options.check && count > 1) {
         std::string summary = SummaryLine(tally, count);
         if (died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", died));
@@ -640,7 +931,6 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     }
     return ExitStatus(tally);
 }
-
 }  // namespace
 
 int main(int argc, char** argv)

@@ -1,0 +1,165 @@
+# Sourced by moviehost_test.sh (MOVIEHOST_TEST_PART=jobs), with its run,
+# fail, winpath and block: check --jobs N, several files at once, each in a
+# player and a window of its own. The verdicts and their order are those of
+# --jobs 1, and no two windows open at the same time ever overlap: each
+# player says where its window's frame was (GetWindowRect) and when it was
+# opened, and the parent when its process ended, in a log only tests ask for.
+
+# A screen that holds four windows of 1024x768 with their frames side by side.
+# Under Wine the desktop has the size of the X screen of the first program of
+# the prefix's session: a prefix of this test's own, so that no other test's
+# programs decide it, and its server let go between screens of two sizes.
+export MOVIE_XVFB_SIZE=2200x1700
+screen_w=2200; screen_h=1700
+export MOVIE_WINEPREFIX="$work/prefix"
+session_over() { WINEPREFIX="$MOVIE_WINEPREFIX" wineserver -w; }
+
+# Short movies of every verdict, the longest first, so that later files finish
+# before earlier ones; a player that crashes while its movie plays, too.
+cp "$media/quarters.mp4" "$work/crash.mp4"
+set -- "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/quarters.mp4")" \
+    "$(winpath "$media/check-audio-only.mp4")" "$(winpath "$media/check-cut.mp4")" \
+    "$(winpath "$work/crash.mp4")" "$(winpath "$media/quarters.avi")" \
+    "$(winpath "$media/check-cut-noindex.mp4")" "$(winpath "$media/check-rotated.mp4")"
+count=$#
+for jobs in 1 4; do
+    rm -f "$work/windows$jobs.log"
+    MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
+        run "json$jobs" check --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
+    [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
+    grep -q "side by side" "$work/json$jobs.err" &&
+        fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
+done
+
+python3 - "$work" "$count" "$screen_w" "$screen_h" <<'EOF' || fail "jobs: --jobs 4 is not --jobs 1 side by side (above)"
+import json, re, sys
+work, count, screen_w, screen_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+errors = []
+def bad(*parts): errors.append(" ".join(map(str, parts)))
+
+# The same lines in the same order, but for the timings: the end's time, the
+# reasons' figures and the numbers their words quote.
+def untimed(o):
+    o = dict(o)
+    o.pop("end_s", None)
+    o["sheet"] = (o.get("sheet") or "").rsplit("\\", 1)[-1]  # in the run's own report folder
+    for key in ("params", "warning_params"):
+        o[key] = [p.get("texts") for p in o.get(key, [])]
+    for key in ("reasons", "warnings"):
+        o[key] = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", w) for w in o.get(key, [])]
+    return o
+lines = {}
+for jobs in (1, 4):
+    lines[jobs] = [json.loads(l) for l in open("%s/json%d.out" % (work, jobs), encoding="utf-8")]
+    if len(lines[jobs]) != count + 1: bad("--jobs %d: %d lines for %d files and the platform" % (jobs, len(lines[jobs]), count))
+one, four = lines[1], lines[4]
+for a, b in zip(one, four):
+    if untimed(a) != untimed(b):
+        bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])
+verdicts = [o.get("verdict") for o in one[1:]]
+for v in ("plays", "partial", "does not play"):
+    if v not in verdicts: bad("no file is '%s' (%s): the order is not tested with every verdict" % (v, verdicts))
+crashed = [o for o in four[1:] if o.get("file", "").endswith("crash.mp4")]
+if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed player's row is not its crash:", crashed)
+
+# The report's page is the same page (its figures aside).
+pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read())
+         for j in (1, 4)]
+if pages[0] != pages[1]: bad("the report of --jobs 4 is not that of --jobs 1")
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+for jobs in (1, 4):
+    log = [json.loads(l) for l in open("%s/windows%d.log" % (work, jobs), encoding="utf-8")]
+    files = sorted(w["file"] for w in log)
+    if files != sorted([""] + [o["file"] for o in one[1:]]):
+        bad("--jobs %d: the window log names" % jobs, files); continue
+    spans = []
+    for w in log:
+        if w["window"] is None:
+            # a player that gave no answer told nothing of its window: the
+            # slot it was given, from when it had its word
+            if not w["file"].endswith("crash.mp4"): bad("--jobs %d: %s told nothing of its window" % (jobs, w["file"]))
+            spans.append((w["slot"], w["go_ms"], w["closed_ms"], w["file"]))
+            continue
+        rect = w["window"]["rect"]
+        if rect != w["slot"]: bad("--jobs %d: %s opened its window at %s, not in its slot %s" % (jobs, w["file"], rect, w["slot"]))
+        if rect[0] < 0 or rect[1] < 0 or rect[2] > screen_w or rect[3] > screen_h:
+            bad("--jobs %d: %s's window %s passes the screen's edge" % (jobs, w["file"], rect))
+        if w["window"]["opened_ms"] < w["go_ms"]: bad("--jobs %d: %s opened its window before its word" % (jobs, w["file"]))
+        spans.append((rect, w["window"]["opened_ms"], w["closed_ms"], w["file"]))
+    most = 0
+    for i, (r, opened, closed, f) in enumerate(spans):
+        if closed < opened: bad("--jobs %d: %s closed before it opened" % (jobs, f))
+        at_once = [s for s in spans if s[1] <= opened < s[2]]
+        most = max(most, len(at_once))
+        for r2, opened2, closed2, f2 in spans[i + 1:]:
+            if opened < closed2 and opened2 < closed and overlap(r, r2):
+                bad("--jobs %d: the windows of %r %s and %r %s were open at once, and overlap" % (jobs, f, r, f2, r2))
+    if most > jobs: bad("--jobs %d: %d windows at once" % (jobs, most))
+    if jobs > 1 and most < 2: bad("--jobs %d: never two windows at once: nothing ran side by side" % jobs)
+    # later files that finished first, whose lines waited for the earlier ones
+    order = [""] + [o["file"] for o in one[1:]]
+    finished = [w["outcome_ms"] for w in sorted(log, key=lambda w: order.index(w["file"]))]
+    if jobs > 1 and finished == sorted(finished): bad("--jobs %d: the files finished in their order: the order is not tested" % jobs)
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+EOF
+
+# As people read it: each file's block in the order of the files, whole, and
+# the summary counts every file.
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run text4 check --jobs 4 -- "$@"
+[ "$status" = 1 ] || fail "text4: exit status $status, expected 1"
+got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | paste -sd ' ')"
+want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; done | paste -sd ' ')"
+[ "$got" = "$want" ] || fail "text4: the files' blocks come as '$got'"
+python3 - "$work/json1.out" >"$work/verdicts" <<'EOF'
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]:
+    o = json.loads(line)
+    print("%s|%s" % (o["file"].rsplit("\\", 1)[-1], o["verdict"]))
+EOF
+while IFS='|' read -r file verdict; do
+    block text4 "$file" | grep -qF "result:     $verdict" ||
+        { fail "text4: $file is not '$verdict' as with --jobs 1"; block text4 "$file"; }
+done <"$work/verdicts"
+grep -q "^$count files: " "$work/text4.out" || fail "text4: no summary of all $count files: $(tail -n 2 "$work/text4.out")"
+
+# A screen too small for the windows asked for: it says so, and checks with
+# what it holds
+session_over
+MOVIE_XVFB_SIZE=1280x1024 run small check --quick --jobs 3 -- "$(winpath "$media/quarters.mp4")" \
+    "$(winpath "$media/check-audio-only.mp4")"
+[ "$status" = 1 ] || fail "small: exit status $status, expected 1"
+grep -q "the desktop's 1280x1024 holds 1 window of [0-9]*x[0-9]* side by side, not the 3 asked for (--jobs 3): checking 1 file at a time" \
+    "$work/small.err" || { fail "small: the screen too small is not said"; cat "$work/small.err"; }
+expect_text small "2 files: "
+
+# A desktop larger than the screen: a program of the session on a larger
+# screen (the test's own sleeper) made it, and slots it holds lie off this
+# one. They are not used, and the check says so: no file is judged by a
+# window that the screen does not show.
+session_over
+MOVIE_XVFB_SIZE=2200x1700 MOVIEHOST_TEST_CHILD_FAULT=sleep "$wine_run" "$exe" >/dev/null 2>&1 &
+sleeper=$!
+sleep 5
+MOVIE_XVFB_SIZE=1280x1024 run offscreen check --quick --jobs 4 -- "$(winpath "$media/quarters.mp4")" \
+    "$(winpath "$media/quarters.avi")" "$(winpath "$media/check-fade.mp4")"
+WINEPREFIX="$MOVIE_WINEPREFIX" wineserver -k
+wait "$sleeper"
+grep -q "the desktop is 2200x1700, but the screen shows 1 of the 4 windows side by side that it holds" \
+    "$work/offscreen.err" || { fail "offscreen: the slots off the screen are not said"; cat "$work/offscreen.err"; }
+# what these give on one screen of their own
+grep -E '^(quarters\.mp4|quarters\.avi|check-fade\.mp4)\|' "$work/verdicts" >"$work/verdicts3"
+while IFS='|' read -r file verdict; do
+    block offscreen "$file" | grep -qF "result:     $verdict" ||
+        { fail "offscreen: $file is not '$verdict' as with --jobs 1"; block offscreen "$file"; }
+done <"$work/verdicts3"
+[ "$(wc -l <"$work/verdicts3")" = 3 ] || fail "offscreen: $(cat "$work/verdicts3")"
+
+# --jobs N out of range is a usage error
+for value in 0 -1 65 abc 2x ""; do
+    run usage check --jobs "$value" -- "$(winpath "$media/quarters.mp4")"
+    [ "$status" = 2 ] || fail "--jobs '$value': exit status $status, expected 2"
+    [ -z "$value" ] || grep -qF "from 1 to 64, not '$value'" "$work/usage.err" || fail "--jobs '$value': $(cat "$work/usage.err")"
+done
