@@ -2,10 +2,11 @@
 # moviehost on Linux: installs what is missing, builds the Windows preset, and
 # runs build/windows/bin/moviehost.exe under Wine (in Xvfb when there is no
 # display), with Linux paths turned into the Windows paths Wine knows (Z:\...).
+# The Xvfb it starts holds the windows of check --jobs N side by side.
 #
 #   tools/moviehost.sh [--screenshot FILE.png] [--timeout S] [--] [FILE]
 #   tools/moviehost.sh check [--screenshot DIR] [--report DIR] [--json] [--quick]
-#                      [--game-dir DIR] [--timeout S] [--] FILE...
+#                      [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...
 #   tools/moviehost.sh list [--json] [--] [FILE]
 #   tools/moviehost.sh --help
 set -eu
@@ -33,7 +34,9 @@ tools/moviehost.sh, the Linux wrapper, runs moviehost.exe under Wine. It reads:
   MOVIEHOST_PLATFORM_LOG  set: show Wine's own messages on stderr (no sound
                           card, GStreamer, the X server), which are held back
   MOVIE_WINEPREFIX        the Wine prefix (default build/windows/wineprefix)
-  DISPLAY                 the X display; without one, an Xvfb server is started
+  DISPLAY                 the X display, used as it is; without one, an Xvfb
+                          server is started, large enough for the windows of
+                          check --jobs N side by side
   WINEDEBUG               Wine's debug channels (default -all)
   WINEDLLOVERRIDES        Wine's DLL overrides (default mscoree,mshtml=, so that
                           Wine asks to install nothing)
@@ -57,15 +60,26 @@ windows_path() {
 game_dir=0
 help=0
 options=1
+jobs=1
+previous=""
 for arg in "$@"; do
     [ -n "$arg" ] || usage_error "an empty argument names no file or option"
     if [ $options = 1 ]; then
+        # a value the program refuses is its to say
+        if [ "$previous" = --jobs ]; then
+            case "$arg" in
+                *[!0-9]*) ;;
+                ????*) jobs=0 ;;
+                *) jobs="$(printf '%s' "$arg" | sed 's/^0*//')"; jobs="${jobs:-0}" ;;
+            esac
+        fi
         case "$arg" in
             --) options=0 ;;
             --game-dir) game_dir=1 ;;
             --help|-h) help=1 ;;
         esac
     fi
+    previous="$arg"
 done
 
 # Rebuild the argument list with paths converted. Only the first argument can
@@ -90,7 +104,7 @@ while [ $i -lt $n ]; do
         case "$arg" in
             --) options=0; set -- "$@" "$arg"; continue ;;
             --screenshot|--report|--game-dir) value=path; set -- "$@" "$arg"; continue ;;
-            --timeout) value=plain; set -- "$@" "$arg"; continue ;;
+            --timeout|--jobs) value=plain; set -- "$@" "$arg"; continue ;;
             -?*) set -- "$@" "$arg"; continue ;;
         esac
     fi
@@ -129,6 +143,18 @@ if [ ! -f "$exe" ]; then
 fi
 if [ ! -f "$prefix/.movie-ready" ]; then
     say "making the Wine prefix in $prefix, once: about 10 seconds"
+fi
+
+# An Xvfb of our own holds the N windows of --jobs N side by side, in
+# columns and rows as near square as they go: a window of 1024x768 has a frame
+# of about 1030x793 under Wine, and a little room is left for another theme.
+if [ -z "${DISPLAY:-}" ] && [ "$jobs" -gt 1 ] && [ "$jobs" -le 64 ]; then
+    columns=1
+    while [ $((columns * columns)) -lt "$jobs" ]; do columns=$((columns + 1)); done
+    rows=$(((jobs + columns - 1) / columns))
+    width=$((columns * 1060)); [ $width -ge 1280 ] || width=1280
+    height=$((rows * 820)); [ $height -ge 1024 ] || height=1024
+    export MOVIE_XVFB_SIZE="${width}x$height"
 fi
 
 # The platform's own chatter on stderr (no sound card, GStreamer's complaints

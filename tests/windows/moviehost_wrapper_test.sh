@@ -18,9 +18,11 @@ mkdir -p "$tree/tools" "$tree/cmake" "$work/cwd"
 cp "$src/tools/moviehost.sh" "$src/tools/setup.sh" "$tree/tools/"
 cat >"$tree/cmake/wine-run" <<'SH'
 #!/bin/sh
-# stands in for Wine: runs the program, and makes the prefix as Wine would
+# stands in for Wine: runs the program, and makes the prefix as Wine would;
+# says the size of the Xvfb it would start
 prog="$1"; shift
 mkdir -p "$MOVIE_WINEPREFIX" && touch "$MOVIE_WINEPREFIX/.movie-ready"
+echo "xvfb:${MOVIE_XVFB_SIZE:-}"
 exec "$prog" "$@"
 SH
 chmod +x "$tree/cmake/wine-run"
@@ -98,7 +100,36 @@ check --game-dir g -- -odd.avi --json          >check|--game-dir|$W\\g|--|-odd.a
 list -- -x.ini                                 >list|--|$W\\-x.ini
 check -- check list                            >check|--|$W\\check|$W\\list
 list --json                                    >list|--json
+check --jobs 4 a.avi                           >check|--jobs|4|$W\\a.avi
+check -- --jobs 4                              >check|--|$W\\--jobs|$W\\4
 play - x                                       >play|$W\\-|$W\\x
+EOF2
+
+# the Xvfb it starts holds the windows of --jobs N side by side, columns and
+# rows as near square as they go; a display of the user's own is used as it
+# is: the DISPLAY, then the arguments, then the size ("" for wine-run's own)
+while IFS='>' read -r display args want; do
+    eval "set -- $args"
+    if [ -n "$display" ]; then
+        DISPLAY="$display" wrap xvfb "$@"
+    else
+        (unset DISPLAY; wrap xvfb "$@")
+    fi
+    got="$(sed -n 's/^xvfb://p' "$work/xvfb.out")"
+    [ "$got" = "$want" ] || fail "Xvfb for '$args' (DISPLAY '$display'): got '$got', expected '$want'"
+done <<EOF2
+>check --jobs 4 a.avi                        >2120x1640
+>check --jobs 2 a.avi                        >2120x1024
+>check --jobs 8 a.avi                        >3180x2460
+>check --jobs 64 a.avi                       >8480x6560
+>check --jobs 04 a.avi                       >2120x1640
+>check --jobs 1 a.avi                        >
+>check a.avi                                 >
+>check --jobs abc a.avi                      >
+>check --jobs 65 a.avi                       >
+>check --jobs 00000004 a.avi                 >
+>check -- --jobs 4                           >
+:7>check --jobs 4 a.avi                      >
 EOF2
 
 # the program's exit status comes through
@@ -199,6 +230,14 @@ if [ -f "$src/build/windows/bin/moviehost.exe" ]; then
     [ "$status" = 0 ] || fail "real: exit status $status"
     has real out "$W\\my list.ini"
     has real out "line 1: sky 1 2"
+    # the Xvfb it starts holds two windows side by side, as the program sees
+    # it: in a prefix of its own, whose desktop no other test's program sized
+    status=0
+    (unset DISPLAY; cd "$work/cwd" && MOVIEHOST_NO_BUILD=1 MOVIE_WINEPREFIX="$work/real-prefix" \
+        "$src/tools/moviehost.sh" check --quick --jobs 2 "$src/build/windows/media/quarters.mp4" \
+        "$src/build/windows/media/check-fade.mp4") >"$work/real2.out" 2>"$work/real2.err" || status=$?
+    has real2 out "2 files: "
+    grep -q "side by side\|the screen shows" "$work/real2.err" && fail "real2: $(cat "$work/real2.err")"
 fi
 
 [ "$failures" = 0 ] && echo "moviehost wrapper: all checks passed"

@@ -336,10 +336,12 @@ std::string SheetName(const std::string& file)
 
 // ---- Each file in a child process of its own ----
 //
-// The parent starts `moviehost check --child ... -- FILE` for each file in
-// turn, shows its progress, and writes its answer; a child that dies or does
-// not answer in time gives its file "does not play" with the cause, and the
-// batch goes on with the next file.
+// The parent starts `moviehost check --child ... -- FILE` for each file, as
+// many at once as --jobs says, each with its window in a slot of its own,
+// shows the progress of the file whose turn it is to be written, and writes
+// the answers in the order of the files; a child that dies or does not
+// answer in time gives its file "does not play" with the cause, and the batch
+// goes on with the next file.
 
 // Test-only: MOVIEHOST_TEST_CHILD_FAULT=crash:NAME,hang:NAME... makes the
 // child checking a file of that name crash, or hang with a grandchild of its
