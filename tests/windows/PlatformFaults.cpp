@@ -18,7 +18,7 @@ const PlatformFault kWine10AviInAWindowOfItsOwn{
     "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own"};
 const PlatformFault kWine10AddressSpacePerGraph{
     "wine-10.0", "wine10-address-space",
-    "the address space grows about 30 MB with every filter graph until allocation fails"};
+    "the address space grows about 30 MB with every filter graph until allocation fails", true};
 
 const PlatformFault kWine10NoEraseWhileAMoviePlays{
     "wine-10.0", "wine10-no-erase",
@@ -60,6 +60,16 @@ std::string TestName()
     return test ? std::string(test->test_suite_name()) + "." + test->name() : "(no test)";
 }
 
+// A fault that shows in some runs only, and did not in this one: not a
+// failure, and not a known fault met either.
+void NotSeen(const PlatformFault& fault, const char* where)
+{
+    std::printf("PLATFORM FAULT NOT SEEN %s %s in %s: %s: every marked check passed in this run (the fault shows "
+                "in some runs only)\n",
+                fault.platform, fault.name, where, fault.what);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>& checks,
@@ -78,6 +88,10 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
     int failures = 0;
     for (int i = 0; i < results.size(); ++i)
         if (results.GetTestPartResult(i).failed()) ++failures;
+    if (failures == 0 && fault.someRunsOnly) {
+        NotSeen(fault, TestName().c_str());
+        return false;
+    }
     if (failures == 0) {
         ADD_FAILURE() << "marked with the known platform fault " << fault.name << " of " << fault.platform
                       << " (" << fault.what << "), but every marked check passed on " << PlatformVersion()
@@ -121,6 +135,10 @@ int CountMarkedFailures(const PlatformFault& fault, int failed, const char* wher
                         const std::function<bool(std::string& why)>& signature)
 {
     if (!InForce(fault)) return failed;
+    if (failed == 0 && fault.someRunsOnly) {
+        NotSeen(fault, where);
+        return 0;
+    }
     if (failed == 0) {
         std::printf("FAIL: %s: marked with the known platform fault %s of %s (%s), but every marked check passed "
                     "on %s: the platform behaves otherwise now; drop the mark and its note\n",

@@ -14,7 +14,9 @@
 //   - they fail, but the fault's signature does not show: their failures are
 //     reported as they are, ours until shown otherwise;
 //   - they pass: a failure, "passed unexpectedly": the platform has changed,
-//     and the mark must go.
+//     and the mark must go; but for a fault measured to show in some runs
+//     only, a line "PLATFORM FAULT NOT SEEN" says that it did not show in
+//     this run, and the test goes on as elsewhere.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,7 @@ struct PlatformFault {
     const char* platform;  // the version it was measured on, e.g. "wine-10.0"
     const char* name;      // the heading of its section in docs/platform-notes.md
     const char* what;      // one line: the platform's behaviour
+    bool someRunsOnly = false;  // measured to show in some runs and not in others
 };
 
 // The windowless renderer ignores the destination rectangle: the picture fills
@@ -35,7 +38,8 @@ extern const PlatformFault kWine10IgnoresTheRectangle;
 // of its own ("ActiveMovie Window"); the windowless renderer stays unconnected.
 extern const PlatformFault kWine10AviInAWindowOfItsOwn;
 // The process's address space grows about 30 MB with every filter graph, until
-// 32-bit allocation fails after 20 to 30 graphs and the process ends.
+// 32-bit allocation fails after 20 to 30 graphs and the process ends; in some
+// runs only (in others it grows as on Wine 8.0).
 extern const PlatformFault kWine10AddressSpacePerGraph;
 // A window with a Direct3D device gets no WM_ERASEBKGND while a movie plays in
 // it (Wine 8.0 sends one about every frame).
