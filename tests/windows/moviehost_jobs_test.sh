@@ -3,7 +3,8 @@
 # player and a window of its own. The verdicts and their order are those of
 # --jobs 1, and no two windows open at the same time ever overlap: each
 # player says where its window's frame was (GetWindowRect) and when it was
-# opened, and the parent when its process ended, in a log only tests ask for.
+# opened, where it kept a window of the platform's own renderer, and the
+# parent when its process ended, in a log only tests ask for.
 
 # A screen that holds four windows of 1024x768 with their frames side by side.
 # Under Wine the desktop has the size of the X screen of the first program of
@@ -88,6 +89,15 @@ for jobs in (1, 4):
             bad("--jobs %d: %s's window %s passes the screen's edge" % (jobs, w["file"], rect))
         if w["window"]["opened_ms"] < w["go_ms"]: bad("--jobs %d: %s opened its window before its word" % (jobs, w["file"]))
         spans.append((rect, w["window"]["opened_ms"], w["closed_ms"], w["file"]))
+        # a window of the platform's own renderer (Wine 10's for an
+        # uncompressed AVI), kept in its player's slot: where it was put and
+        # where it went, for the record
+        for other in w["window"].get("others", []):
+            kept = other["kept"]
+            print("--jobs %d: %s: the platform's renderer window at %s, kept at %s in the slot %s"
+                  % (jobs, w["file"].rsplit("\\", 1)[-1], other["placed"], kept, w["slot"]))
+            if not (kept[0] >= rect[0] and kept[1] >= rect[1] and kept[2] <= rect[2] and kept[3] <= rect[3]):
+                bad("--jobs %d: %s's renderer window %s is not kept in its slot %s" % (jobs, w["file"], kept, w["slot"]))
     most = 0
     for i, (r, opened, closed, f) in enumerate(spans):
         if closed < opened: bad("--jobs %d: %s closed before it opened" % (jobs, f))

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Container.h"
+#include "Held.h"
 #include "Judge.h"
 #include "MovieProbe.h"
 #include "MovieView.h"
@@ -181,6 +182,48 @@ void PaintBlack(HWND window)
     GdiFlush();
 }
 
+// A video stream that went to a renderer with a window of its own (Wine 10
+// sends an uncompressed AVI to one): the platform places that window at the
+// screen's corner, over whatever window lies there, which with windows side
+// by side (check --jobs) is another player's, whose reading it would spoil.
+// It is kept the same way from the host's window's corner instead, so that
+// it covers only its own host's window, as it does with one file at a time
+// in the first place. Moved before the graph runs, while nothing is drawn in
+// it (moving a window a renderer has drawn in takes Wine 2 s).
+std::vector<CheckResult::OtherWindow> KeepOtherWindows(HWND window, IGraphBuilder* graph, IUnknown* modules)
+{
+    std::vector<CheckResult::OtherWindow> kept;
+    Held<IEnumFilters> filters;
+    if (!graph || FAILED(graph->EnumFilters(filters.out())) || !filters.p) return kept;
+    RECT host;
+    if (!GetWindowRect(window, &host)) return kept;
+    IBaseFilter* filter = nullptr;
+    while (filters.p->Next(1, &filter, nullptr) == S_OK) {
+        Held<IBaseFilter> held;
+        held.p = filter;
+        Held<IUnknown> a, b;
+        filter->QueryInterface(IID_IUnknown, a.vout());
+        if (modules) modules->QueryInterface(IID_IUnknown, b.vout());
+        if (a.p && a.p == b.p) continue;
+        Held<IVideoWindow> video;
+        if (FAILED(filter->QueryInterface(IID_IVideoWindow, video.vout())) || !video.p) continue;
+        LONG left = 0, top = 0, width = 0, height = 0;
+        if (FAILED(video.p->GetWindowPosition(&left, &top, &width, &height))) continue;
+        CheckResult::OtherWindow w;
+        w.placed = {left, top, left + width, top + height};
+        // its offset from the screen's corner, from the host's, as long as it
+        // stays within the host's frame
+        const LONG hostW = host.right - host.left, hostH = host.bottom - host.top;
+        const LONG x = host.left + (left >= 0 && left + width <= hostW ? left : 0);
+        const LONG y = host.top + (top >= 0 && top + height <= hostH ? top : 0);
+        video.p->SetWindowPosition(x, y, width, height);
+        if (FAILED(video.p->GetWindowPosition(&left, &top, &width, &height))) left = top = width = height = 0;
+        w.kept = {left, top, left + width, top + height};
+        kept.push_back(w);
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool Pump(HWND window, DWORD ms)
@@ -318,6 +361,8 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
         f.graph.renderStatus = probe.renderResult;
         f.graph.renderStatusWords = probe.why;
     } else {
+        if (!f.graph.otherVideoRenderers.empty())
+            r.otherWindows = KeepOtherWindows(window, view->*ViewFields::kGraph, view->*ViewFields::kWindowless);
         PictureWatch watch;
         PlayAndLook(window, view, settings, f, r.frames, watch);
         view->Stop();

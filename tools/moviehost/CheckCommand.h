@@ -30,6 +30,12 @@ struct CheckResult {
     Facts facts;
     Judgement judgement;
     std::vector<Frame> frames;  // sampled frames, for the sheet
+    // A window of a renderer of the platform's own (not the module's): where
+    // the platform placed it, and where it was kept, beside the host's
+    struct OtherWindow {
+        RECT placed, kept;
+    };
+    std::vector<OtherWindow> otherWindows;
 };
 
 // The window is the host's: 1024x768 client area, black background.

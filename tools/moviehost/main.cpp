@@ -488,10 +488,20 @@ int RunChild()
 
     HWND hwnd = MakeWindow(x, y);
     Pump(hwnd, 100);
-    const std::string window = WindowJson(hwnd);
+    std::string window = WindowJson(hwnd);
     g_paintingView = view;
     CheckResult result = CheckMovie(hwnd, view, file, settings);
     g_paintingView = nullptr;
+    if (window != "null") {
+        // the platform's renderer windows beside it: where the platform put
+        // them, where they were kept
+        std::string others;
+        for (const CheckResult::OtherWindow& w : result.otherWindows)
+            others += Format("%s{\"placed\":[%ld,%ld,%ld,%ld],\"kept\":[%ld,%ld,%ld,%ld]}", others.empty() ? "" : ",",
+                             w.placed.left, w.placed.top, w.placed.right, w.placed.bottom, w.kept.left, w.kept.top,
+                             w.kept.right, w.kept.bottom);
+        window.insert(window.size() - 1, ",\"others\":[" + others + "]");
+    }
     // judged knowing what the platform does with every movie
     result.facts.platform = platform;
     result.judgement = Judge(result.facts);
@@ -716,9 +726,15 @@ public:
         const JsonValue* rect = w ? w->Find("rect") : nullptr;
         double opened = 0;
         if (rect && rect->type == JsonValue::Type::Array && rect->items.size() == 4 && w->Number("opened_ms", opened)) {
-            window = "{\"rect\":[";
-            for (size_t k = 0; k < 4; ++k) window += Format(k ? ",%.0f" : "%.0f", rect->items[k].number);
-            window += Format("],\"opened_ms\":%.0f}", opened);
+            window = "{\"rect\":" + Numbers(*rect) + Format(",\"opened_ms\":%.0f,\"others\":[", opened);
+            const JsonValue* others = w->Find("others");
+            for (size_t k = 0; others && others->type == JsonValue::Type::Array && k < others->items.size(); ++k) {
+                const JsonValue* placed = others->items[k].Find("placed");
+                const JsonValue* kept = others->items[k].Find("kept");
+                window += std::string(k ? "," : "") + "{\"placed\":" + (placed ? Numbers(*placed) : "null") +
+                          ",\"kept\":" + (kept ? Numbers(*kept) : "null") + "}";
+            }
+            window += "]}";
         }
         const std::string line = "{\"file\":" + JsonString(file) +
                                  Format(",\"slot\":[%d,%d,%d,%d],\"go_ms\":%llu", slot.left, slot.top, slot.right,
@@ -736,8 +752,35 @@ public:
     }
 
 private:
+    static std::string Numbers(const JsonValue& list)
+    {
+        std::string out = "[";
+        for (size_t k = 0; list.type == JsonValue::Type::Array && k < list.items.size(); ++k)
+            out += Format(k ? ",%.0f" : "%.0f", list.items[k].number);
+        return out + "]";
+    }
     std::wstring path_;
 };
+
+// A window of the platform's renderer that a player could not keep within
+// its slot lay over the slots beside it: what was read there while it was
+// open is not to be trusted, and the check says so (once its process ended).
+void SayOtherWindowsOutside(const std::string& file, const ScreenRect& slot, const ChildProcess& child)
+{
+    const JsonValue* w = child.answered() ? child.answer().Find("window") : nullptr;
+    const JsonValue* others = w ? w->Find("others") : nullptr;
+    for (size_t k = 0; others && others->type == JsonValue::Type::Array && k < others->items.size(); ++k) {
+        const JsonValue* kept = others->items[k].Find("kept");
+        if (!kept || kept->type != JsonValue::Type::Array || kept->items.size() != 4) continue;
+        const double l = kept->items[0].number, t = kept->items[1].number, r = kept->items[2].number,
+                     b = kept->items[3].number;
+        if (l >= slot.left && t >= slot.top && r <= slot.right && b <= slot.bottom) continue;
+        Err(Format("moviehost: the platform opened a window of its own renderer for %s at %.0f,%.0f-%.0f,%.0f, "
+                   "outside its window's place %d,%d-%d,%d, over those beside it: the files checked beside it "
+                   "meanwhile may be judged by its picture; check them again with --jobs 1\n",
+                   file.c_str(), l, t, r, b, slot.left, slot.top, slot.right, slot.bottom));
+    }
+}
 
 int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
                const std::wstring& singleShot)
@@ -824,6 +867,7 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
                 if (stop) children[i]->Stop();
                 if (!children[i]->Poll(nullptr)) continue;
                 log.Write(options.files[i], slots[s], wentAt[i], *children[i], knownAt[i]);
+                if (slots.size() > 1) SayOtherWindowsOutside(options.files[i], slots[s], *children[i]);
                 slotOf[i] = -1;
                 if (i < outcomes.Next()) children[i].reset();  // written already
             } else {
