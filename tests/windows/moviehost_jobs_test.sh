@@ -32,9 +32,10 @@ for jobs in 1 4; do
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
 done
 
-python3 - "$work" "$count" "$screen_w" "$screen_h" <<'EOF' || fail "jobs: --jobs 4 is not --jobs 1 side by side (above)"
+python3 - "$work" "$count" "$screen_w" "$screen_h" "$platform_version" <<'EOF' || fail "jobs: --jobs 4 is not --jobs 1 side by side (above)"
 import json, re, sys
 work, count, screen_w, screen_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+platform = sys.argv[5]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 
@@ -58,8 +59,19 @@ for a, b in zip(one, four):
     if untimed(a) != untimed(b):
         bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])
 verdicts = [o.get("verdict") for o in one[1:]]
+# wine10-rectangle (platform_faults.sh): every file that plays elsewhere is
+# partial there, a file with the platform's 430 alone among them
+rectangle = platform == "wine-10.0"
 for v in ("plays", "partial", "does not play"):
-    if v not in verdicts: bad("no file is '%s' (%s): the order is not tested with every verdict" % (v, verdicts))
+    if v in verdicts:
+        if v == "plays" and rectangle:
+            bad("a file plays, although marked with the known platform fault wine10-rectangle of", platform, "(drop the mark)")
+        continue
+    if v == "plays" and rectangle and any(o.get("verdict") == "partial" and o.get("codes") == [430] for o in one[1:]):
+        print("KNOWN PLATFORM FAULT %s wine10-rectangle in moviehost_jobs_test.sh: jobs: no file plays: "
+              "the order is tested with the other verdicts" % platform)
+        continue
+    bad("no file is '%s' (%s): the order is not tested with every verdict" % (v, verdicts))
 crashed = [o for o in four[1:] if o.get("file", "").endswith("crash.mp4")]
 if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed player's row is not its crash:", crashed)
 
@@ -159,11 +171,22 @@ WINEPREFIX="$MOVIE_WINEPREFIX" wineserver -k
 wait "$sleeper"
 grep -q "the desktop is 2200x1700, but the screen shows 1 of the 4 windows side by side that it holds" \
     "$work/offscreen.err" || { fail "offscreen: the slots off the screen are not said"; cat "$work/offscreen.err"; }
-# what these give on one screen of their own
-grep -E '^(quarters\.mp4|quarters\.avi|check-fade\.mp4)\|' "$work/verdicts" >"$work/verdicts3"
-while IFS='|' read -r file verdict; do
+# what these give on one screen of their own. Under Wine 10 the players of
+# a prefix with programs on two X servers die now and then of X errors on
+# the other's (wine10-two-screens): the player's process ends before its
+# answer (604) or reads as ended before any picture (404), after Xlib's
+# words in the players' standard error, which is the check's.
+two_screens() {  # two_screens FILE
+    block offscreen "$1" | grep -qE "result:     [a-z ]+: .*(the player's process ended with exit code [0-9]+ before it answered|it read as ended .* before any picture)" &&
+        grep -qE "X Error of failed request|X connection to .* broken" "$work/offscreen.err"
+}
+offscreen_verdict() {
     block offscreen "$file" | grep -qF "result:     $verdict" ||
         { fail "offscreen: $file is not '$verdict' as with --jobs 1"; block offscreen "$file"; }
+}
+grep -E '^(quarters\.mp4|quarters\.avi|check-fade\.mp4)\|' "$work/verdicts" >"$work/verdicts3"
+while IFS='|' read -r file verdict; do
+    marked wine10-two-screens 'two_screens "$file"' offscreen_verdict
 done <"$work/verdicts3"
 [ "$(wc -l <"$work/verdicts3")" = 3 ] || fail "offscreen: $(cat "$work/verdicts3")"
 

@@ -12,7 +12,9 @@
 # own behaviour shows) holds,
 # its failures do not count, and one line "KNOWN PLATFORM FAULT" says so; when
 # SIGNATURE does not hold, they count as ours; when CHECK passed, that is a
-# failure too ("passed unexpectedly": the platform changed, the mark must go).
+# failure too ("passed unexpectedly": the platform changed, the mark must go),
+# but for a fault measured to show in some runs only (fault_some_runs), where
+# a line "PLATFORM FAULT NOT SEEN" says so and the test goes on.
 
 platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
     platform_version="$("$1" "$2" 2>/dev/null | tr -d '\r' || true)"
@@ -22,7 +24,7 @@ platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
 # fault_platform FAULT: the version the fault was measured on
 fault_platform() {
     case "$1" in
-        wine10-rectangle|wine10-avi-window) echo wine-10.0 ;;
+        wine10-rectangle|wine10-avi-window|wine10-two-screens) echo wine-10.0 ;;
         none) echo none ;;
         *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
     esac
@@ -32,6 +34,15 @@ fault_what() {
     case "$1" in
         wine10-rectangle) echo "the windowless renderer ignores the destination rectangle: the picture fills the whole client area" ;;
         wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
+        wine10-two-screens) echo "the programs of one prefix on two X servers die of X errors on each other's server" ;;
+    esac
+}
+
+# fault_some_runs FAULT: measured to show in some runs only
+fault_some_runs() {
+    case "$1" in
+        wine10-two-screens) true ;;
+        *) false ;;
     esac
 }
 
@@ -44,7 +55,9 @@ marked() {  # FAULT SIGNATURE CHECK...
     marked_before=$failures
     "$@"
     marked_failed=$((failures - marked_before))
-    if [ "$marked_failed" = 0 ]; then
+    if [ "$marked_failed" = 0 ] && fault_some_runs "$fault"; then
+        echo "PLATFORM FAULT NOT SEEN $platform_version $fault in $(basename "$0"): $(fault_what "$fault"): every marked check passed in this run (the fault shows in some runs only) ($*)"
+    elif [ "$marked_failed" = 0 ]; then
         fail "marked with the known platform fault $fault of $platform_version ($(fault_what "$fault")), but passed: the platform behaves otherwise now; drop the mark and its note ($*)"
     elif ! eval "$signature"; then
         fail "the check above is marked with the known platform fault $fault of $platform_version, but its behaviour does not show ($signature): its failure is not the platform's"
