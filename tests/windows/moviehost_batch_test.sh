@@ -73,9 +73,11 @@ left="$(leftovers)"
 # reasons must hold after a colon, the codes its notes must hold, words one of
 # its reasons holds, and the known platform fault its checks meet. A verdict
 # of "-" is one whose rule is not built yet: the file must get a verdict of
-# some kind, and the test says which it got.
+# some kind, and the test says which it got. A second fault after a comma
+# is one of some runs only that ends the row's player before it answers: the
+# row meets its verdict, or that fault.
 cat >"$work/corpus.table" <<'EOF'
-check-width854.mp4|partial:421||854|wine10-rectangle
+check-width854.mp4|partial:421||854|wine10-rectangle,wine10-video-meta
 check-width853.webm|partial:421||853|wine10-rectangle
 check-width250.mp4|partial:421||250|wine10-rectangle
 check-damaged.mp4|-|||
@@ -96,7 +98,7 @@ set --
 while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
 run corpus check --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
-python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" <<'EOF' || fail "corpus: the verdicts are not what they should be"
+python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$work/corpus.err" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[3]
@@ -105,6 +107,11 @@ platform = sys.argv[3]
 faults = {"wine10-rectangle": ("wine-10.0", 701, 430),
           "wine10-avi-window": ("wine-10.0", 702, 431)}
 in_force = [f for f, (version, _, _) in faults.items() if version == platform]
+# known faults of some runs only that end a player before it answers:
+# version, the code the file's reason then has, what the platform printed
+# on the way out (the players' standard error is the batch's)
+dies = {"wine10-video-meta": ("wine-10.0", 604, "video meta uses 864x480 instead of 854x480")}
+printed = open(sys.argv[4], encoding="utf-8", errors="replace").read()
 # the platform's own check passes with nothing to say, but for the known
 # faults of this platform, each of which it must find
 selfcheck = json.loads(lines.pop(0)) if lines else {}
@@ -139,10 +146,18 @@ if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(
 for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     before = len(errors)
     verdict, words = by_platform.get(ending, (verdict, words))
+    fault, _, death = fault.partition(",")
     try:
         o = json.loads(line)
     except ValueError:
         bad("not JSON:", line[:200]); continue
+    unseen = death and dies[death][0] == platform
+    if unseen:
+        _, code, said = dies[death]
+        if o.get("verdict") == "does not play" and code in o.get("codes", []) and said in printed:
+            print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s: %s"
+                  % (platform, death, ending, o.get("reasons")))
+            continue
     if ending in either and o.get("verdict") == either[ending][0].partition(":")[0]:
         verdict, words = either[ending]
         print("%s on %s: %s, the other of its two verdicts here" % (ending, platform, verdict))
@@ -157,6 +172,9 @@ for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     for c in notes.split(",") if notes else []:
         if int(c) not in o.get("warning_codes", []): bad(ending, "has the note codes", o.get("warning_codes"), "without", c)
     under_mark(fault, o, before)
+    if unseen and len(errors) == before:
+        print("PLATFORM FAULT NOT SEEN %s %s in moviehost_batch_test.sh: corpus: %s got its own verdict in this "
+              "run (the fault shows in some runs only)" % (platform, death, ending))
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
