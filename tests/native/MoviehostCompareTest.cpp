@@ -143,6 +143,37 @@ TEST(MoviehostCompareTest, ASkewedPictureIsWrongEverywhere)
     EXPECT_EQ(MatchOf(Screen(nudged), frame).share, 1.0);
 }
 
+// One file's YUV turned into RGB with BT.709 by one decoder and with BT.601
+// by the renderer: the saturated colours differ by more than the tolerance
+// (green 215 against 255), and the frame in the other matrix's colours
+// matches again. Neither matrix makes a skewed picture right.
+TEST(MoviehostCompareTest, TheOtherMatrixGivesTheSamePictureInOtherColours)
+{
+    const Picture drawn = Make(800, 600, [](int x, int y) {
+        const uint32_t colours[] = {Rgb(255, 0, 0),   Rgb(0, 255, 0),   Rgb(0, 0, 255),   Rgb(255, 255, 255),
+                                    Rgb(255, 255, 0), Rgb(0, 255, 255), Rgb(255, 0, 255), Rgb(40, 120, 200)};
+        return colours[(x / 200) + 4 * (y / 300)];
+    });
+    const Picture asBt709 = Rematrixed(drawn, Matrix::Bt601, Matrix::Bt709);
+    EXPECT_EQ(asBt709.at(300, 100), Rgb(0, 215, 0)) << std::hex << asBt709.at(300, 100);
+    EXPECT_LT(MatchOf(drawn, asBt709).share, kRightShare);
+    EXPECT_GE(MatchOf(drawn, Rematrixed(asBt709, Matrix::Bt709, Matrix::Bt601)).share, kRightShare);
+    EXPECT_GE(MatchOf(Screen(drawn, Limited), Rematrixed(asBt709, Matrix::Bt709, Matrix::Bt601)).share, kRightShare);
+    // grey is grey in either
+    EXPECT_EQ(Rematrixed(Make(1, 1, [](int, int) { return Rgb(90, 90, 90); }), Matrix::Bt709, Matrix::Bt601).at(0, 0),
+              Rgb(90, 90, 90));
+
+    const Picture frame = Quarters(854, 480);
+    const Picture skewed = Make(854, 480, [&](int x, int y) {
+        const long i = static_cast<long>(y) * 856 + x;
+        return frame.at(static_cast<int>(i % 854), static_cast<int>(i / 854) % 480);
+    });
+    for (const Matrix from : {Matrix::Bt601, Matrix::Bt709}) {
+        const Matrix to = from == Matrix::Bt601 ? Matrix::Bt709 : Matrix::Bt601;
+        EXPECT_LT(MatchOf(Screen(skewed), Rematrixed(frame, from, to)).share, 0.7);
+    }
+}
+
 // A block of the picture smeared magenta: wrong in that block, right elsewhere.
 // Below kRightShare the sample is wrong, and damaged rather than garbled.
 TEST(MoviehostCompareTest, ADamagedBlockIsWrongInPlaces)

@@ -173,12 +173,13 @@ TEST(MoviehostReferenceTest, NoFrameSaysWhy)
 // at the quarters. On Wine 8 the 854x480 file is drawn as diagonal stripes
 // (the renderer's fault with widths that are not a multiple of 8), and the
 // comparison calls it garbled; where a platform draws it right, it must find
-// nothing. A platform that stretches the picture over the whole client area
+// nothing, and so at 800x600, where the reference decoder and the renderer
+// turn the file's colours into RGB by different matrices. A platform that stretches the picture over the whole client area
 // has that known fault's mark.
 TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
 {
     Com com;
-    for (const char* name : {"quarters.mp4", "quarters-854x480.mp4"}) {
+    for (const char* name : {"quarters.mp4", "quarters-854x480.mp4", "quarters-800x600.mp4"}) {
         SCOPED_TRACE(name);
         movietest::TestWindow window;
         cMovieView view;

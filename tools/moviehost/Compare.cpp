@@ -105,6 +105,29 @@ int OnScreen(int v, ColourRange range)
     return 16 + (v * 219 + 127) / 255;
 }
 
+Picture Rematrixed(const Picture& frame, Matrix from, Matrix to)
+{
+    // the luma weights of red and blue
+    auto weights = [](Matrix m, double& kr, double& kb) {
+        kr = m == Matrix::Bt601 ? 0.299 : 0.2126;
+        kb = m == Matrix::Bt601 ? 0.114 : 0.0722;
+    };
+    double fr, fb, tr, tb;
+    weights(from, fr, fb);
+    weights(to, tr, tb);
+    auto clamp = [](double v) { return static_cast<uint32_t>(std::lround(std::min(255.0, std::max(0.0, v)))); };
+    Picture out = frame;
+    for (uint32_t& c : out.pixels) {
+        const double r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
+        const double y = fr * r + (1 - fr - fb) * g + fb * b;
+        const double cb = (b - y) / (2 * (1 - fb)), cr = (r - y) / (2 * (1 - fr));
+        const double r2 = y + 2 * (1 - tr) * cr, b2 = y + 2 * (1 - tb) * cb;
+        const double g2 = (y - tr * r2 - tb * b2) / (1 - tr - tb);
+        c = clamp(r2) << 16 | clamp(g2) << 8 | clamp(b2);
+    }
+    return out;
+}
+
 PictureMatch Match(const Picture& grid, const Expected& expected)
 {
     PictureMatch m;

@@ -48,6 +48,21 @@ enum class ColourRange { Full, Limited };
 // The screen's value for a frame's channel value `v` in `range`.
 int OnScreen(int v, ColourRange range);
 
+// The two ways of turning a movie's YUV into RGB that decoders and renderers
+// choose between when the file does not say which: BT.601 (standard
+// definition) and BT.709 (high definition, which some take for any picture
+// more than 576 lines high). The reference decoder and the platform's
+// renderer may choose differently for one file (measured on Wine 8: an
+// untagged 800x600 H.264 of the four test quarters, drawn right, matched its
+// reference frame in three quarters only, and in all four in the other
+// matrix's colours): the same picture in slightly other colours, not a fault
+// a comparison may call damage.
+enum class Matrix { Bt601, Bt709 };
+
+// The frame as it would be had its YUV been turned into RGB with `to`
+// instead of `from` (full-range values, clamped).
+Picture Rematrixed(const Picture& frame, Matrix from, Matrix to);
+
 struct PictureMatch {
     double share = 0.0;        // of the points showing what the frame holds there
     double blocksWrong = 0.0;  // of the 10x10 blocks of the rectangle, those where a quarter of the points or more differ

@@ -397,18 +397,32 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
 
     double last = 0.0;
     for (const Slot& s : slots_) last = std::max(last, s.stream);
-    // the frame before the one arriving, which lasts until it arrives
+    // the frame before the one arriving, which lasts until it arrives: what
+    // the screen may show of it, and the frame itself, for its other colours
     Expected previous;
+    Picture previousFrame;
     double previousStart = 0.0;
     bool havePrevious = false;
     // the frame shown at the sample before, to see whether the movie moved
     std::vector<uint32_t> shownBefore;
     size_t nextShown = 0;  // slots in time order: the first whose shown frame is not known yet
 
-    auto process = [&](const Expected& e, double from, double to) {
+    auto process = [&](const Expected& e, const Picture& frame, double from, double to) {
+        // the frame in the colours of the other matrix, either way, made
+        // once a frame and only for a sample that it does not match as it is
+        std::vector<Expected> others;
         for (Slot& s : slots_) {
             if (from > s.stream + kLead || to <= s.stream - kLag) continue;
-            const PictureMatch m = Match(s.grid, e);
+            PictureMatch m = Match(s.grid, e);
+            if (m.share < kRightShare) {
+                if (others.empty())
+                    others = {Expect(Rematrixed(frame, Matrix::Bt709, Matrix::Bt601), width, height),
+                              Expect(Rematrixed(frame, Matrix::Bt601, Matrix::Bt709), width, height)};
+                for (const Expected& other : others) {
+                    const PictureMatch o = Match(s.grid, other);
+                    if (o.share > m.share) m = o;
+                }
+            }
             if (!s.compared || m.share > s.match.share) s.match = m;
             s.compared = true;
         }
@@ -426,21 +440,22 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
     const bool ran = decoder.Run(
         [&](double start) {
             if (havePrevious && start > last + kLead) {
-                process(previous, previousStart, start);
+                process(previous, previousFrame, previousStart, start);
                 havePrevious = false;
                 return ReferenceDecoder::Want::Stop;
             }
             return ReferenceDecoder::Want::Take;
         },
         [&](double start, const Picture& frame) {
-            if (havePrevious) process(previous, previousStart, start);
+            if (havePrevious) process(previous, previousFrame, previousStart, start);
             previous = Expect(frame, width, height);
+            previousFrame = frame;
             previousStart = start;
             havePrevious = true;
         },
         budget);
     if (!ran) return why_ = decoder.Why(), false;
-    if (havePrevious) process(previous, previousStart, 1e300);
+    if (havePrevious) process(previous, previousFrame, previousStart, 1e300);
 
     const Slot* before = nullptr;
     for (const Slot& s : slots_) {
