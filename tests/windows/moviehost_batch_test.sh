@@ -125,9 +125,10 @@ for f in in_force:
     print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: the platform's own check" % (platform, f))
 # the 4K file's row is the platform's to decide: on Wine 8 the player runs out
 # of memory with it (as the table has it) on some machines and on others
-# decodes it, drawn cut off at the window's size; Wine 10 plays it (measured)
-by_platform = {"wine-10.0": {"check-4k.mp4": ("plays", "")}}.get(platform, {})
-either = {"wine-8.0": {"check-4k.mp4": ("partial:407", "cut off at the window's size")}}.get(platform.split(" ")[0], {})
+# decodes it, drawn cut off at the window's size; Wine 10 plays it (measured).
+# The verdicts (and words) a platform takes for a file, None for the table's.
+by_platform = {"wine-8.0": {"check-4k.mp4": [None, ("partial:407", "cut off at the window's size")]},
+               "wine-10.0": {"check-4k.mp4": [("plays", "")]}}.get(platform, {})
 table = [l.split("|") for l in open(sys.argv[2], encoding="utf-8").read().splitlines()]
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
@@ -145,7 +146,6 @@ def under_mark(fault, o, before):
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
 for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     before = len(errors)
-    verdict, words = by_platform.get(ending, (verdict, words))
     fault, _, death = fault.partition(",")
     try:
         o = json.loads(line)
@@ -158,8 +158,9 @@ for line, (ending, verdict, notes, words, fault) in zip(lines, table):
             print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s: %s"
                   % (platform, death, ending, o.get("reasons")))
             continue
-    if ending in either and o.get("verdict") == either[ending][0].partition(":")[0]:
-        verdict, words = either[ending]
+    taken = [c or (verdict, words) for c in by_platform.get(ending, [None])]
+    verdict, words = next((c for c in taken if c[0].partition(":")[0] == o.get("verdict")), taken[0])
+    if len(taken) > 1 and (verdict, words) != taken[0]:
         print("%s on %s: %s, the other of its two verdicts here" % (ending, platform, verdict))
     verdict, _, codes = verdict.partition(":")
     if not o.get("file", "").endswith(ending): bad(o.get("file"), "is not", ending); continue

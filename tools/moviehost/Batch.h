@@ -160,7 +160,6 @@ public:
         return value;
     }
     size_t Next() const { return next_; }  // the file whose turn it is
-    bool Has(size_t index) const { return index < held_.size() && has_[index]; }
 
 private:
     std::vector<T> held_;

@@ -201,10 +201,7 @@ std::vector<CheckResult::OtherWindow> KeepOtherWindows(HWND window, IGraphBuilde
     while (filters.p->Next(1, &filter, nullptr) == S_OK) {
         Held<IBaseFilter> held;
         held.p = filter;
-        Held<IUnknown> a, b;
-        filter->QueryInterface(IID_IUnknown, a.vout());
-        if (modules) modules->QueryInterface(IID_IUnknown, b.vout());
-        if (a.p && a.p == b.p) continue;
+        if (SameObject(filter, modules)) continue;
         Held<IVideoWindow> video;
         if (FAILED(filter->QueryInterface(IID_IVideoWindow, video.vout())) || !video.p) continue;
         LONG left = 0, top = 0, width = 0, height = 0;

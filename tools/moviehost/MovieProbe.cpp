@@ -93,8 +93,6 @@ void FreeMediaType(AM_MEDIA_TYPE& mt)
     mt.pUnk = nullptr;
 }
 
-namespace {
-
 bool SameObject(IUnknown* a, IUnknown* b)
 {
     if (!a || !b) return false;
@@ -103,6 +101,8 @@ bool SameObject(IUnknown* a, IUnknown* b)
     b->QueryInterface(IID_IUnknown, ub.vout());
     return ua.p && ua.p == ub.p;
 }
+
+namespace {
 
 // The major type a pin carries: of its connection when it has one, else the
 // first it offers.

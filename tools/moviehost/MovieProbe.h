@@ -28,6 +28,10 @@ ProbeResult ProbeMovie(const std::wstring& path);
 // through (the module's), or null.
 GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless);
 
+// Whether two interface pointers are of one COM object (their IUnknowns
+// alike); false when either is null.
+bool SameObject(IUnknown* a, IUnknown* b);
+
 // Number of sound output devices of this machine.
 unsigned SoundDevices();
 

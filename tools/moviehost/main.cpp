@@ -824,9 +824,12 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     std::vector<std::unique_ptr<ChildProcess>> children(count);
     std::vector<bool> went(count, false), known(count, false);
     std::vector<uint64_t> wentAt(count, 0), knownAt(count, 0);  // for the window log
-    std::vector<int> slotOf(count, -1);
     const size_t kFree = static_cast<size_t>(-1), kSelf = static_cast<size_t>(-2);
     std::vector<size_t> holder(slots.size(), kFree);  // the file whose window a slot holds
+    // the slot whose window is file i's, or slots.size()
+    const auto slotOf = [&](size_t i) {
+        return static_cast<size_t>(std::find(holder.begin(), holder.end(), i) - holder.begin());
+    };
     size_t started = 0, end = count;                  // end: past the last file to check
     const auto startAhead = [&]() {
         size_t waiting = 0;
@@ -868,7 +871,6 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
                 if (!children[i]->Poll(nullptr)) continue;
                 log.Write(options.files[i], slots[s], wentAt[i], *children[i], knownAt[i]);
                 if (slots.size() > 1) SayOtherWindowsOutside(options.files[i], slots[s], *children[i]);
-                slotOf[i] = -1;
                 if (i < outcomes.Next()) children[i].reset();  // written already
             } else {
                 continue;
@@ -910,7 +912,6 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
                 wentAt[i] = ClockMs();
                 children[i]->Go(go + Format("[%d,%d]}", slots[s].left, slots[s].top));
                 holder[s] = i;
-                slotOf[i] = static_cast<int>(s);
             }
         }
         // the players at work
@@ -930,10 +931,11 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
                 // than those before it
                 end = i + 1;
                 for (size_t j = end; j < started; ++j) {
-                    if (slotOf[j] >= 0) {
+                    const size_t s = slotOf(j);
+                    if (s < slots.size()) {
                         children[j]->Stop();
-                        log.Write(options.files[j], slots[slotOf[j]], wentAt[j], *children[j], ClockMs());
-                        holder[slotOf[j]] = kFree;
+                        log.Write(options.files[j], slots[s], wentAt[j], *children[j], ClockMs());
+                        holder[s] = kFree;
                     }
                     children[j].reset();
                 }
@@ -953,7 +955,7 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
             for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
             // the row as its JSON line reads back: a report merged from the lines is this one
             rows.push_back(RowAsWritten(file, outcome.judgement, outcome.sheetInReport ? SheetName(file) : std::string()));
-            if (slotOf[i] < 0) children[i].reset();
+            if (slotOf(i) == slots.size()) children[i].reset();
             moved = true;
         }
         if (!moved) Sleep(20);
