@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Judge.h"
+#include "Quote.h"
 #include "Report.h"
 #include "Text.h"
 
@@ -43,7 +44,8 @@ TEST(MoviehostReportTest, JsonLineKeepsItsKeysAndAddsSchemaAndCodes)
               "\"warnings\":[\"this machine has no sound device, so the sound was not rendered\"],"
               "\"warning_codes\":[903],\"warning_params\":[{\"texts\":[],\"numbers\":[]}],\"sheet\":null,"
               "\"fixes\":[{\"code\":501,\"words\":\"export it again from its source and let the writing finish: "
-              "what is missing cannot be re-encoded back\",\"command\":null}]}\n");
+              "what is missing cannot be re-encoded back\",\"command\":null,\"argv\":null,\"sh\":null,"
+              "\"powershell\":null}]}\n");
 
     Judgement none;  // does not play, with nothing measured
     none.reasons = {{ReasonCode::kNoFile, {}, {}}};
@@ -228,11 +230,16 @@ TEST(MoviehostReportTest, FixesOfWhatReEncodingMends)
                                      {ReasonCode::kNoSoundDevice, {}, {}}});
     const std::string line = JsonLine("a.mp4", j, "");
     const std::string command = JsonString(FixCommandFor("a.mp4"));
-    EXPECT_NE(line.find(",\"fixes\":[{\"code\":409,\"words\":" + JsonString(turn->words) + ",\"command\":" + command +
-                        "},{\"code\":501,"),
+    // beside the one line, the arguments and the lines for sh and PowerShell
+    const size_t fix = line.find(",\"fixes\":[{\"code\":409,\"words\":" + JsonString(turn->words) + ",\"command\":" +
+                                 command + ",\"argv\":[\"ffmpeg\",\"-i\",\"a.mp4\",\"-map\",");
+    EXPECT_NE(fix, std::string::npos) << line;
+    EXPECT_NE(line.find("a-reencoded.mp4\"],\"sh\":\"ffmpeg -i a.mp4 ", fix), std::string::npos) << line;
+    EXPECT_NE(line.find("a-reencoded.mp4\",\"powershell\":\"ffmpeg -i a.mp4 ", fix), std::string::npos) << line;
+    EXPECT_NE(line.find("a-reencoded.mp4\"},{\"code\":501,", fix), std::string::npos) << line;
+    EXPECT_NE(line.find("\"command\":null,\"argv\":null,\"sh\":null,\"powershell\":null},{\"code\":908,"),
               std::string::npos)
         << line;
-    EXPECT_NE(line.find("\"command\":null},{\"code\":908,"), std::string::npos) << line;
     EXPECT_EQ(line.find("\"code\":908", line.find("\"code\":908") + 1), std::string::npos) << line;
     EXPECT_EQ(line.find("\"code\":903"), std::string::npos) << line;
     EXPECT_NE(JsonLine("x", WithReasons(Verdict::kDoesNotPlay, {{ReasonCode::kNoFile, {}, {}}}), "").find(",\"fixes\":[]}"),
@@ -243,8 +250,13 @@ TEST(MoviehostReportTest, FixesOfWhatReEncodingMends)
     f.path.file = "movies\\turned.mp4";
     const std::string text = TextBlock(f, j, "");
     EXPECT_NE(text.find(std::string("  fix:        ") + turn->words + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  ffmpeg:     " + FixCommandFor("movies\\turned.mp4") + "\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("ffmpeg:", text.find("ffmpeg:") + 1), std::string::npos) << text;
+    // the command once for each shell, labelled
+    const std::vector<std::string> args = FixArguments("movies\\turned.mp4");
+    for (const std::string& labelled : {"  sh:         " + ShCommand(args) + "\n", "  PowerShell: " + PowerShellCommand(args) + "\n"}) {
+        const size_t at = text.find(labelled);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(labelled.substr(0, 14), at + 1), std::string::npos) << text;
+    }
 }
 
 TEST(MoviehostReportTest, PageShowsProblemsFirstWhateverTheOrderGiven)

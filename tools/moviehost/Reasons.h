@@ -17,78 +17,94 @@ namespace moviehost {
 
 enum class Verdict { kPlays, kPartial, kDoesNotPlay };
 
+// Every code once, its name and its number. The enum is made from this list,
+// and Reasons.cpp's table of words, kinds, verdicts and fixes is checked
+// against it as it compiles: a code added here without its entry there does
+// not build.
+#define MOVIEHOST_REASON_CODES(X) \
+    X(kNameNotInCodePage, 101)                                                                    \
+    X(kPathTooLong, 102)                                                                          \
+    X(kNoFolder, 103)                                                                             \
+    X(kNoFile, 104)                                                                               \
+    X(kUnreadable, 105)                                                                           \
+    X(kIsFolder, 106)                                                                             \
+    X(kEmptyFile, 107)                                                                            \
+                                                                                                  \
+    X(kNoDecoder, 201)                                                                            \
+    X(kPlatformCannotRender, 202)                                                                 \
+    X(kVideoReachesNoRenderer, 203)                                                               \
+    X(kNoVideo, 204)                                                                              \
+    X(kSoundNotDecoded, 205)                                                                      \
+    X(kNotWhatItsNameSays, 206)                                                                   \
+                                                                                                  \
+    X(kCutInsideDataNoIndex, 301)                                                                 \
+    X(kNoIndex, 302)                                                                              \
+    X(kCutInsideBox, 303)                                                                         \
+    X(kCutInsideBoxHeader, 304)                                                                   \
+    X(kDeclaresLonger, 305)                                                                       \
+    X(kDataPastEnd, 306)                                                                          \
+                                                                                                  \
+    X(kVideoToOtherRenderer, 401)                                                                 \
+    X(kSecondRenderer, 402)                                                                       \
+    X(kNeverPlaying, 403)                                                                         \
+    X(kEndedBeforePicture, 404)                                                                   \
+    X(kNoPicture, 405)                                                                            \
+    X(kCoverage, 406)                                                                             \
+    X(kCoverageLargerThanWindow, 407)                                                             \
+    X(kSpillsOut, 408)                                                                            \
+    X(kRotationIgnored, 409)                                                                      \
+    X(kPictureGarbled, 420)                                                                       \
+    X(kPictureGarbledWidth, 421)                                                                  \
+    X(kPictureHeld, 422)                                                                          \
+    X(kPictureDamaged, 423)                                                                       \
+    /* the same faults, where the platform's own check found them in every movie */               \
+    X(kSpillsOutOnThisPlatform, 430)                                                              \
+    X(kVideoToOtherRendererOnThisPlatform, 431)                                                   \
+    X(kNoPictureOnThisPlatform, 432)                                                              \
+                                                                                                  \
+    X(kEndsEarly, 501)                                                                            \
+    X(kNoEnd, 502)                                                                                \
+    X(kEndsEarlyOtherFormat, 503)                                                                 \
+    X(kEndsEarlyImage, 504)                                                                       \
+                                                                                                  \
+    X(kPlayerOutOfMemory, 601)  /* its address space all but used up when it died */              \
+    X(kPlayerOutOfMemoryTraced, 602)  /* its output or its status said so */                      \
+    X(kPlayerCrashed, 603)                                                                        \
+    X(kPlayerEndedWithoutAnswer, 604)                                                             \
+    X(kPlayerNoAnswer, 605)                                                                       \
+    X(kPlayerNotStarted, 606)                                                                     \
+                                                                                                  \
+    X(kPlatformIgnoresRectangle, 701)                                                             \
+    X(kPlatformVideoInOwnWindow, 702)                                                             \
+    X(kPlatformNoPicture, 703)                                                                    \
+    X(kPlatformGarbled, 704)                                                                      \
+    X(kPlatformCheckFailed, 705)                                                                  \
+                                                                                                  \
+    X(kOtherRendererToo, 901)  /* no longer given: another renderer beside the module's is 402 */ \
+    X(kVideoStreamLeftOver, 902)                                                                  \
+    X(kNoSoundDevice, 903)                                                                        \
+    X(kEndNotChecked, 904)                                                                        \
+    X(kWindowClosed, 905)                                                                         \
+    X(kSheetNotSaved, 906)                                                                        \
+    X(kVideoStartsLate, 907)                                                                      \
+    X(kStartsLate, 908)                                                                           \
+    X(kLengthNotFilledIn, 909)                                                                    \
+    X(kLengthUnbelievable, 910)                                                                   \
+    X(kNameSaysOtherFormat, 911)                                                                  \
+    X(kPlayerLastPrinted, 920)                                                                    \
+    X(kPictureNotCompared, 940)
+
 enum class ReasonCode : int {
-    kNameNotInCodePage = 101,
-    kPathTooLong = 102,
-    kNoFolder = 103,
-    kNoFile = 104,
-    kUnreadable = 105,
-    kIsFolder = 106,
-    kEmptyFile = 107,
+#define MOVIEHOST_REASON_ENUM(name, number) name = number,
+    MOVIEHOST_REASON_CODES(MOVIEHOST_REASON_ENUM)
+#undef MOVIEHOST_REASON_ENUM
+};
 
-    kNoDecoder = 201,
-    kPlatformCannotRender = 202,
-    kVideoReachesNoRenderer = 203,
-    kNoVideo = 204,
-    kSoundNotDecoded = 205,
-    kNotWhatItsNameSays = 206,
-
-    kCutInsideDataNoIndex = 301,
-    kNoIndex = 302,
-    kCutInsideBox = 303,
-    kCutInsideBoxHeader = 304,
-    kDeclaresLonger = 305,
-    kDataPastEnd = 306,
-
-    kVideoToOtherRenderer = 401,
-    kSecondRenderer = 402,
-    kNeverPlaying = 403,
-    kEndedBeforePicture = 404,
-    kNoPicture = 405,
-    kCoverage = 406,
-    kCoverageLargerThanWindow = 407,
-    kSpillsOut = 408,
-    kRotationIgnored = 409,
-    kPictureGarbled = 420,
-    kPictureGarbledWidth = 421,
-    kPictureHeld = 422,
-    kPictureDamaged = 423,
-    // the same faults, where the platform's own check found them in every movie
-    kSpillsOutOnThisPlatform = 430,
-    kVideoToOtherRendererOnThisPlatform = 431,
-    kNoPictureOnThisPlatform = 432,
-
-    kEndsEarly = 501,
-    kNoEnd = 502,
-    kEndsEarlyOtherFormat = 503,
-    kEndsEarlyImage = 504,
-
-    kPlayerOutOfMemory = 601,        // its address space all but used up when it died
-    kPlayerOutOfMemoryTraced = 602,  // its output or its status said so
-    kPlayerCrashed = 603,
-    kPlayerEndedWithoutAnswer = 604,
-    kPlayerNoAnswer = 605,
-    kPlayerNotStarted = 606,
-
-    kPlatformIgnoresRectangle = 701,
-    kPlatformVideoInOwnWindow = 702,
-    kPlatformNoPicture = 703,
-    kPlatformGarbled = 704,
-    kPlatformCheckFailed = 705,
-
-    kOtherRendererToo = 901,  // no longer given: another renderer beside the module's is 402
-    kVideoStreamLeftOver = 902,
-    kNoSoundDevice = 903,
-    kEndNotChecked = 904,
-    kWindowClosed = 905,
-    kSheetNotSaved = 906,
-    kVideoStartsLate = 907,
-    kStartsLate = 908,
-    kLengthNotFilledIn = 909,
-    kLengthUnbelievable = 910,
-    kNameSaysOtherFormat = 911,
-    kPlayerLastPrinted = 920,
-    kPictureNotCompared = 940,
+// Every code, in the order of the list: what a test or a table walks through.
+constexpr ReasonCode kAllReasonCodes[] = {
+#define MOVIEHOST_REASON_VALUE(name, number) ReasonCode::name,
+    MOVIEHOST_REASON_CODES(MOVIEHOST_REASON_VALUE)
+#undef MOVIEHOST_REASON_VALUE
 };
 
 // A reason's parameters, in the order its words use them: text (UTF-8 names,
@@ -117,19 +133,45 @@ const char* VerdictWords(Verdict verdict);  // "plays", "partial", "does not pla
 int CodeNumber(ReasonCode code);
 std::string Words(const Reason& reason);     // valid UTF-8, each text quoted as a short excerpt
 
-// A kind of fault in a few words, for a report's count of files that have it:
-// "rotation not honoured". Null for a code without its own (the words of a
-// file's reason then stand for the kind).
-const char* KindWords(ReasonCode code);
+// What a reason says of the file's verdict: a file that has it does not
+// play, or plays at least partial (a file cut off inside a box is partial
+// when it plays all the same, and does not play when nothing renders); a note
+// changes no verdict; a code no longer given is still read from old lines.
+enum class Implies { kDoesNotPlay, kPartial, kNote, kNoLongerGiven };
 
 // What a content maker can do about a reason by making the file again: the
-// fix in words and, where one exists, an ffmpeg command line (kFixCommand)
-// that makes a file the module plays. Null for a code that re-encoding does
+// fix in words and, where one exists, an ffmpeg command (FixArguments) that
+// makes a file the module plays. No words for a code that re-encoding does
 // not mend (a path, a player that crashed, the platform's own fault).
 struct Fix {
     const char* words;
-    bool command;  // kFixCommand mends it
+    bool command;  // FixArguments mends it
 };
+constexpr Fix kNoFix{nullptr, false};
+
+// Everything there is of one code, in one entry of Reasons.cpp's table:
+// its words (a pattern of its parameters), its kind of fault in a few words
+// for a report's counts ("rotation not honoured"), the verdict it implies and
+// its fix. Every field is given: the constructor takes no fewer.
+struct ReasonEntry {
+    constexpr ReasonEntry(ReasonCode code_, Implies implies_, const char* words_, const char* kind_, Fix fix_)
+        : code(code_), implies(implies_), words(words_), kind(kind_), fix(fix_)
+    {
+    }
+    ReasonCode code;
+    Implies implies;
+    const char* words;
+    const char* kind;
+    Fix fix;
+};
+// The entry of a code; null for a number this moviehost does not know (a
+// newer one's, read from its JSON line).
+const ReasonEntry* EntryOf(ReasonCode code);
+
+// The kind's words, or null for a code without an entry (the words of a
+// file's reason then stand for the kind).
+const char* KindWords(ReasonCode code);
+// The fix, or null where re-encoding mends nothing.
 const Fix* FixFor(ReasonCode code);
 
 // The command, with IN and OUT.mp4 standing for the files: the picture scaled
@@ -141,12 +183,22 @@ const Fix* FixFor(ReasonCode code);
 // a video that starts late, so picture and sound stay together. ffmpeg's own
 // quoting inside the filter, double quotes around it: the same line works in
 // sh, cmd and PowerShell.
-extern const char kFixCommand[];
-// The command for one file: IN and OUT.mp4 replaced by its name and the name
-// beside it that the new file gets ("intro.avi" gives "intro-reencoded.mp4").
+extern const std::string kFixCommand;
+// The command for one file as the arguments ffmpeg gets, its first "ffmpeg":
+// IN and OUT.mp4 replaced by its name and the name beside it that the new
+// file gets ("intro.avi" gives "intro-reencoded.mp4"). Run as it is, without
+// a shell, nothing in a name can be read as anything but a name.
+std::vector<std::string> FixArguments(const std::string& file);
+// The same as one line that works in sh, cmd and PowerShell alike, each name
+// in double quotes; empty when the name holds a character that one of them
+// reads inside double quotes ($ ` " ! %, a backslash before another, a
+// control character, PowerShell's typographic double quotes). Quote.h gives
+// the command for sh and for PowerShell whatever the name.
 std::string FixCommandFor(const std::string& file);
 
-// A share as a whole percentage, rounded: 0.985 is 99.
+// A share as a whole percentage, rounded: 0.985 is 99. Any number gives one
+// (a share far outside 0..1 is held at the ends of int), never undefined
+// behaviour.
 int Percent(double share);
 
 }  // namespace moviehost

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Figures.h"
+#include "FixCommand.h"
 #include "Judge.h"
+#include "Quote.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -67,9 +70,11 @@ std::string JsonFixes(const std::string& file, const Judgement& j)
     std::string out = "[";
     bool first = true;
     for (const auto& f : Fixes(j)) {
+        const std::string command = f.second->command ? FixCommandFor(file) : std::string();
         out += (first ? "{\"code\":" : ",{\"code\":") + std::to_string(CodeNumber(f.first)) +
                ",\"words\":" + JsonString(f.second->words) +
-               ",\"command\":" + (f.second->command ? JsonString(FixCommandFor(file)) : std::string("null")) + "}";
+               ",\"command\":" + (command.empty() ? std::string("null") : JsonString(command)) +
+               FixCommandMembers(file, f.second->command) + "}";
         first = false;
     }
     return out + "]";
@@ -117,8 +122,8 @@ std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
     bool outside = false;
     for (const ScreenSample& s : f.screen.samples) outside = outside || s.drawnOutside;
     if (j.hasCoverage)
-        lines.push_back(Format("picture:    covers %d%% of the 800x600 rectangle, %s outside it", Percent(j.coverage),
-                               outside ? "something drawn" : "nothing"));
+        lines.push_back("picture:    covers " + Figure(j.coverage, FigureKind::kPercent) + " of the 800x600 rectangle, " +
+                        (outside ? "something drawn" : "nothing") + " outside it");
     else
         lines.push_back("picture:    none looked at: playback ended at once");
     const PictureFacts& pic = f.screen.picture;
@@ -284,7 +289,11 @@ std::string TextBlock(const Facts& facts, const Judgement& j, const std::string&
         out += std::string("  fix:        ") + f.second->words + "\n";
         command = command || f.second->command;
     }
-    if (command) out += "  ffmpeg:     " + ValidUtf8(FixCommandFor(facts.path.file)) + "\n";
+    if (command) {
+        const std::vector<std::string> args = FixArguments(facts.path.file);
+        out += "  sh:         " + ShCommand(args) + "\n";
+        out += "  PowerShell: " + PowerShellCommand(args) + "\n";
+    }
     return out;
 }
 
@@ -425,7 +434,7 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
             page += "</ul></td>";
             page += "<td class=\"number\">" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
             page += "<td class=\"number\">" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";
-            page += "<td class=\"number\">" + (j.hasCoverage ? Format("%d%%", Percent(j.coverage)) : std::string("&ndash;")) + "</td>";
+            page += "<td class=\"number\">" + (j.hasCoverage ? Figure(j.coverage, FigureKind::kPercent) : std::string("&ndash;")) + "</td>";
             if (row.sheetFile.empty())
                 page += "<td class=\"sheet\">&ndash;</td>";
             else

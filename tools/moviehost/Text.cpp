@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "Figures.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +49,7 @@ std::string Format(const char* format, ...)
     return big;
 }
 
-std::string Seconds(double s) { return Format("%.2f s", s); }
+std::string Seconds(double s) { return Figure(s, FigureKind::kSeconds); }
 
 std::string JsonString(const std::string& utf8)
 {
