@@ -268,6 +268,20 @@ std::vector<FaultKind> FaultKinds(const std::vector<ReportRow>& rows)
 
 std::string Files(int n) { return Format("%d %s", n, n == 1 ? "file" : "files"); }
 
+// A row's ffmpeg command with its file's name, for sh and for PowerShell,
+// each labelled, folded away until asked for; empty when no fix of the row
+// is a command.
+std::string CommandItem(const std::string& file, const Judgement& j)
+{
+    bool command = false;
+    for (const auto& f : Fixes(j)) command = command || f.second->command;
+    if (!command) return {};
+    const std::vector<std::string> args = FixArguments(file);
+    return "<li class=\"fix\"><details><summary>its ffmpeg command</summary>sh: <code class=\"sh\">" +
+           Html(ShCommand(args)) + "</code><br>PowerShell: <code class=\"powershell\">" + Html(PowerShellCommand(args)) +
+           "</code></details></li>";
+}
+
 }  // namespace
 
 std::string ResultWords(const Judgement& j)
@@ -398,7 +412,8 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
         page += "</ul>\n";
         if (command)
             page += "<p id=\"command\">The command, with IN the file and OUT.mp4 the new one (Debian's or any "
-                    "recent ffmpeg): <code>" + Html(kFixCommand) + "</code></p>\n";
+                    "recent ffmpeg), one line for sh, cmd and PowerShell: <code>" + Html(kFixCommand) +
+                    "</code>. Each file's row gives it with the file's own name, quoted for sh and for PowerShell.</p>\n";
     }
 
     page += "<h2>Files</h2>\n";
@@ -431,6 +446,7 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
                     Html(VerdictWords(j.verdict)) + "</td><td class=\"reasons\"><ul>";
             for (const Reason& reason : j.reasons) page += "<li class=\"reason\">" + Prose(Words(reason)) + "</li>";
             for (const Reason& note : j.notes) page += "<li class=\"warning\">note: " + Prose(Words(note)) + "</li>";
+            page += CommandItem(row.file, j);
             page += "</ul></td>";
             page += "<td class=\"number\">" + (j.hasLength ? Html(Seconds(j.length)) : std::string("&ndash;")) + "</td>";
             page += "<td class=\"number\">" + (j.hasEnd ? Html(Seconds(j.end)) : std::string("&ndash;")) + "</td>";

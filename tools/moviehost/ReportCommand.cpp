@@ -4,6 +4,7 @@
 
 #include "MovieProbe.h"
 #include "ReportMerge.h"
+#include "Sheets.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -11,19 +12,26 @@ namespace moviehost {
 namespace {
 
 const char kReportUsage[] =
-    "usage: moviehost report --out DIR [--] FILE.jsonl...\n"
+    "usage: moviehost report --out DIR [--sheets FOLDER]... [--] FILE.jsonl...\n"
     "\n"
     "Builds one report, DIR\\index.html and the contact sheets beside it, from the\n"
     "JSON lines of several 'moviehost check --json' runs (a CI matrix, several\n"
     "machines). A file checked in more than one run keeps its later line (the\n"
     "later FILE.jsonl, the later line), and the report says so. A contact sheet is\n"
-    "looked for beside its JSON file, then where the line names it. Lines that are\n"
-    "not a file's JSON object are counted and named, and the rest is read.\n"
+    "taken by its own name from beside its JSON file, or else from each FOLDER\n"
+    "given with --sheets, and only when it is a PNG: the path a line names is not\n"
+    "followed, and the page says which sheets it did not take. Lines that are not a file's\n"
+    "JSON object, or whose figures no check can have measured, are counted and\n"
+    "named, and the rest is read.\n"
     "\n"
-    "The exit status is 0 when every file plays, 1 when one does not or a line\n"
-    "could not be read, 2 for a usage error or a report that cannot be written.\n";
+    "The exit status is 0 when every file plays, 1 when one does not, a line\n"
+    "could not be read or none was, 2 for a usage error or a report that cannot\n"
+    "be written.\n";
 
-bool ReadFileText(const std::string& path, std::string& text, std::string& why)
+// A file's bytes, when it is a regular file of at most `largest` bytes: a
+// FIFO or a device would read as empty or never end, and is refused as
+// check refuses it.
+bool ReadFileBytes(const std::string& path, size_t largest, std::string& text, std::string& why)
 {
     HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -33,8 +41,15 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& why)
                                                                              : "it cannot be read: " + StatusText(HRESULT_FROM_WIN32(error));
         return false;
     }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+        CloseHandle(h);
+        why = "it is not a regular file (a pipe, a device or a folder)";
+        return false;
+    }
     LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart < (1LL << 30);
+    bool ok = GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) <= largest;
     if (ok) {
         text.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
@@ -45,12 +60,6 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& why)
     return ok;
 }
 
-bool IsFile(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring FullPath(const std::wstring& path)
 {
     wchar_t buffer[32768];
@@ -58,17 +67,12 @@ std::wstring FullPath(const std::wstring& path)
     return n > 0 && n < 32768 ? std::wstring(buffer, n) : path;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args)
 {
     std::string out;
+    std::vector<std::string> sheets;
     std::vector<std::string> files;
     bool filesOnly = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -82,8 +86,11 @@ int RunReport(const std::vector<std::string>& args)
             return 0;
         } else if (arg == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
             out = args[++i];
+        } else if (arg == "--sheets" && i + 1 < args.size() && !args[i + 1].empty()) {
+            sheets.push_back(args[++i]);
         } else {
-            Err("moviehost report: " + (arg == "--out" ? std::string("--out needs a folder") : "unknown option " + arg) +
+            Err("moviehost report: " +
+                (arg == "--out" || arg == "--sheets" ? arg + " needs a folder" : "unknown option " + arg) +
                 "\nmoviehost report --help says how to use it\n");
             return 2;
         }
@@ -103,15 +110,16 @@ int RunReport(const std::vector<std::string>& args)
     ReportMerger merger;
     for (const std::string& file : files) {
         std::string text, why;
-        if (ReadFileText(file, text, why))
+        if (ReadFileBytes(file, (1u << 30) - 1, text, why))
             merger.Add(file, text);
         else
             merger.Unreadable(file, why);
     }
 
-    // Each sheet into the report's folder, so that it stays one folder: from
-    // beside the run's JSON file (a CI job keeps the two together), else from
-    // where the run wrote it, when that is this machine.
+    // Each sheet into the report's folder, so that it stays one folder: by
+    // its own name from beside the run's JSON file (a CI job keeps the two
+    // together) or from the folder --sheets names, and only when its bytes
+    // are a PNG. The path the line gives is another machine's, or anything.
     std::vector<ReportRow> rows;
     std::vector<std::string> notes = merger.Notes();
     for (const MergedRow& m : merger.Rows()) {
@@ -119,20 +127,26 @@ int RunReport(const std::vector<std::string>& args)
         row.sheetFile.clear();
         if (!m.sheet.empty()) {
             const std::string json = m.where.substr(0, m.where.rfind(" line "));
-            const std::string name = BaseName(m.sheet);
-            const std::wstring target = dir + L"\\" + Wide(name);
-            bool copied = false;
-            for (const std::string& from : {SheetBeside(json, m.sheet), m.sheet}) {
-                const std::wstring source = FullPath(Wide(from));
-                if (!IsFile(source)) continue;
-                copied = lstrcmpiW(source.c_str(), target.c_str()) == 0 || CopyFileW(source.c_str(), target.c_str(), FALSE);
-                if (copied) break;
+            std::string why;
+            const std::string name = SheetName(m.sheet, why);
+            std::vector<std::string> whys;
+            for (const std::string& from : name.empty() ? std::vector<std::string>() : SheetSources(json, sheets, name)) {
+                std::string bytes;
+                const std::wstring source = FullPath(Wide(from)), target = dir + L"\\" + Wide(name);
+                if (!ReadFileBytes(from, kLargestSheet, bytes, why))
+                    whys.push_back(ValidUtf8(from) + ": " + why);
+                else if (!IsPng(bytes))
+                    whys.push_back(ValidUtf8(from) + " is not a PNG");
+                else if (lstrcmpiW(source.c_str(), target.c_str()) != 0 && !WriteUtf8File(target, bytes, why))
+                    whys.push_back("it could not be copied: " + why);
+                else
+                    row.sheetFile = name;
+                if (!row.sheetFile.empty()) break;
             }
-            if (copied)
-                row.sheetFile = name;
-            else
-                notes.push_back(ValidUtf8(m.row.file) + ": its contact sheet " + ValidUtf8(name) + " is neither beside " +
-                                ValidUtf8(json) + " nor at " + ValidUtf8(m.sheet));
+            for (size_t k = 0; k < whys.size(); ++k) why += (k ? "; " : "") + whys[k];
+            if (row.sheetFile.empty())
+                notes.push_back(ValidUtf8(m.row.file) + ": its contact sheet " + Excerpt(ValidUtf8(m.sheet), 120) +
+                                " was not taken: " + why);
         }
         rows.push_back(std::move(row));
     }
@@ -147,7 +161,7 @@ int RunReport(const std::vector<std::string>& args)
     Out(SummaryLine(tally, rows.size()));
     for (const std::string& note : notes) Out("note: " + note + "\n");
     Out("report: " + Utf8(dir) + "\\index.html\n");
-    return ExitStatus(tally) || merger.Unread() || merger.UnreadableFiles() ? 1 : 0;
+    return merger.ExitStatus();
 }
 
 }  // namespace moviehost

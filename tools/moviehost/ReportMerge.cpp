@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Figures.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -132,6 +133,8 @@ bool RowFromJson(const JsonValue& v, MergedRow& out, std::string& why)
     if (!Figure(v, "length_s", j.hasLength, j.length) || !Figure(v, "end_s", j.hasEnd, j.end) ||
         !Figure(v, "coverage", j.hasCoverage, j.coverage))
         return why = "a figure that is not a number", false;
+    why = ImpossibleFigures(j);
+    if (!why.empty()) return false;
     const JsonValue* sheet = v.Find("sheet");
     if (sheet && sheet->type == JsonValue::Type::String)
         row.sheet = sheet->string;
@@ -178,11 +181,9 @@ void ReportMerger::Add(const std::string& name, const std::string& raw)
             continue;
         }
         row.where = where;
-        const std::string key = FileKey(row.row.file);
-        size_t k = 0;
-        while (k < keys_.size() && keys_[k] != key) ++k;
-        if (k == keys_.size()) {
-            keys_.push_back(key);
+        const auto known = index_.emplace(FileKey(row.row.file), rows_.size());
+        const size_t k = known.first->second;
+        if (known.second) {
             rows_.push_back(std::move(row));
         } else {
             replaced_.push_back(ValidUtf8(row.row.file) + ": checked in " + rows_[k].where + " and again in " + where +
@@ -205,7 +206,15 @@ std::vector<std::string> ReportMerger::Notes() const
     if (!unread_.empty())
         notes.push_back(Format("%u %s not read: the files of those lines are missing from this report",
                                static_cast<unsigned>(unread_.size()), unread_.size() == 1 ? "line was" : "lines were"));
+    if (rows_.empty()) notes.push_back("no line of a file was read: this report holds no file");
     return notes;
+}
+
+int ReportMerger::ExitStatus() const
+{
+    Tally tally;
+    for (const MergedRow& m : rows_) tally.Add(m.row.judgement.verdict);
+    return rows_.empty() || moviehost::ExitStatus(tally) || !unread_.empty() || !unreadFiles_.empty() ? 1 : 0;
 }
 
 std::string SheetBeside(const std::string& jsonFile, const std::string& sheet)

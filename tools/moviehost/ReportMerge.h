@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Batch.h"
@@ -46,15 +47,20 @@ public:
     // The rows in the order first given, each file once.
     const std::vector<MergedRow>& Rows() const { return rows_; }
     // What the page says of the merge itself: each file that was checked more
-    // than once, each line that was not read.
+    // than once, each line that was not read, and that no file was read.
     std::vector<std::string> Notes() const;
     size_t Replaced() const { return replaced_.size(); }
     size_t Unread() const { return unread_.size(); }
     size_t UnreadableFiles() const { return unreadFiles_.size(); }
+    // report's exit status: 0 when every file plays and every line and file
+    // was read; 1 when a file is partial or does not play, when a line or a
+    // JSON file could not be read, and when no file's line was read at all
+    // (a merge of nothing is no report).
+    int ExitStatus() const;
 
 private:
     std::vector<MergedRow> rows_;
-    std::vector<std::string> keys_;      // of rows_, one a row
+    std::unordered_map<std::string, size_t> index_;  // a file's key to its row: one look-up a line
     std::vector<std::string> replaced_;  // words, one a file replaced
     std::vector<std::string> unread_;    // words, one a line not read
     std::vector<std::string> unreadFiles_;

@@ -47,14 +47,17 @@ std::string SheetName(const std::string& sheet, std::string& why)
     return why.empty() ? name : std::string();
 }
 
-std::string SheetSource(const std::string& jsonFile, const std::string& folder, const std::string& name)
+std::vector<std::string> SheetSources(const std::string& jsonFile, const std::vector<std::string>& folders,
+                                      const std::string& name)
 {
-    if (!folder.empty()) {
-        const char last = folder.back();
-        return folder + (last == '\\' || last == '/' ? "" : "\\") + name;
-    }
     const size_t slash = jsonFile.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : jsonFile.substr(0, slash + 1)) + name;
+    std::vector<std::string> sources{(slash == std::string::npos ? std::string() : jsonFile.substr(0, slash + 1)) + name};
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const char last = folder.back();
+        sources.push_back(folder + (last == '\\' || last == '/' ? "" : "\\") + name);
+    }
+    return sources;
 }
 
 bool IsPng(const std::string& bytes)

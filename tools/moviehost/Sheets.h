@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace moviehost {
 
@@ -20,9 +21,11 @@ namespace moviehost {
 // would be read as the device.
 std::string SheetName(const std::string& sheet, std::string& why);
 
-// Where the sheet named `name` is looked for: in `folder` when one is given,
-// else beside `jsonFile` (in its folder, or the current one).
-std::string SheetSource(const std::string& jsonFile, const std::string& folder, const std::string& name);
+// Where the sheet named `name` is looked for, in this order: beside
+// `jsonFile` (in its folder, or the current one), then in each of `folders`
+// (those the person named).
+std::vector<std::string> SheetSources(const std::string& jsonFile, const std::vector<std::string>& folders,
+                                      const std::string& name);
 
 // Whether `bytes` are a PNG: its eight-byte signature, then its IHDR chunk.
 bool IsPng(const std::string& bytes);
