@@ -152,7 +152,9 @@ TEST(MoviehostReportMergeTest, LinesThatAreNotAFilesAreCountedAndNamed)
 
     ReportMerger files;
     files.Unreadable("gone.jsonl", "the file does not exist");
-    EXPECT_EQ(files.Notes(), std::vector<std::string>{"gone.jsonl: the file does not exist"});
+    // and with nothing read, the page says so
+    EXPECT_EQ(files.Notes(), (std::vector<std::string>{"gone.jsonl: the file does not exist",
+                                                       "no line of a file was read: this report holds no file"}));
 }
 
 TEST(MoviehostReportMergeTest, TextAsWindowsToolsWriteIt)

@@ -51,6 +51,7 @@ std::string Figure(double value, FigureKind kind)
         return std::fabs(value) < kPlainLimit ? Printed("%.2f", Rounded(value, 2)) : Printed("%.3g", value);
     case FigureKind::kPercent: {
         const double percent = value * 100;
+        if (!std::isfinite(percent)) return "?";
         return std::fabs(percent) < kPlainLimit ? Printed("%.0f%%", Rounded(percent, 0)) : Printed("%.3g%%", percent);
     }
     case FigureKind::kWhole:
