@@ -290,19 +290,46 @@ TEST(MoviehostReportInputTest, SixteenTimesTheRowsTakeAboutSixteenTimesAsLong)
     EXPECT_LT(large.page / small.page, 32.0) << "the page of 500 rows: " << small.page << " s, 8,000: " << large.page << " s";
 }
 
+// The text of the element that starts after `start`, as a browser shows it:
+// its entities read, and no markup inside it.
+std::string Shown(const std::string& page, const std::string& start)
+{
+    const size_t from = page.find(start);
+    if (from == std::string::npos) return "(no " + start + ")";
+    const size_t begin = from + start.size(), end = page.find('<', begin);
+    const std::string html = page.substr(begin, end - begin);
+    std::string text;
+    const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+    for (size_t i = 0; i < html.size();) {
+        bool entity = false;
+        for (const auto& e : entities)
+            if (html.compare(i, std::strlen(e.first), e.first) == 0) {
+                text += e.second;
+                i += std::strlen(e.first);
+                entity = true;
+                break;
+            }
+        if (!entity) {
+            if (html[i] == '&') return "(a stray & in " + html + ")";
+            text += html[i++];
+        }
+    }
+    return text;
+}
+
 TEST(MoviehostReportInputTest, ThePageGivesEachRowsCommandForBothShells)
 {
-    const std::string hostile = "movies\\a$(touch INJECTED)'b\".avi";
+    const std::string hostile = "movies\\a$(touch INJECTED)'b\" <i> &amp; x.avi";
     Judgement turned;
     turned.verdict = Verdict::kPartial;
     turned.reasons = {{ReasonCode::kRotationIgnored, {}, {90}}};
     Judgement cut = turned;
     cut.reasons = {{ReasonCode::kCutInsideDataNoIndex, {}, {}}};
     const std::string page = ReportPage({{hostile, turned, ""}, {"movies\\cut.mp4", cut, ""}});
+    // what a browser shows in each labelled code element is the command
     const std::vector<std::string> args = FixArguments(hostile);
-    EXPECT_NE(page.find("sh: <code class=\"sh\">" + Html(ShCommand(args)) + "</code>"), std::string::npos);
-    EXPECT_NE(page.find("PowerShell: <code class=\"powershell\">" + Html(PowerShellCommand(args)) + "</code>"),
-              std::string::npos);
+    EXPECT_EQ(Shown(page, "sh: <code class=\"sh\">"), ShCommand(args));
+    EXPECT_EQ(Shown(page, "PowerShell: <code class=\"powershell\">"), PowerShellCommand(args));
     // one command a row that a command mends, none for the file cut off
     EXPECT_EQ(page.find("<code class=\"sh\">", page.find("<code class=\"sh\">") + 1), std::string::npos);
     EXPECT_EQ(page.find("cut-reencoded.mp4"), std::string::npos);

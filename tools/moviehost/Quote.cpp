@@ -36,7 +36,13 @@ std::string ShQuoted(const std::string& arg)
 {
     if (Bare(arg)) return arg;
     std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    out.reserve(arg.size() + 2);
+    for (char c : arg) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
     return out + "'";
 }
 
@@ -58,6 +64,7 @@ std::string PowerShellQuoted(const std::string& arg)
 {
     if (Bare(arg)) return arg;
     std::string out = "'";
+    out.reserve(arg.size() + 2);
     for (size_t i = 0; i < arg.size();) {
         const size_t quote = PowerShellQuoteAt(arg, i);
         if (quote) {

@@ -276,9 +276,24 @@ std::string CommandItem(const std::string& file, const Judgement& j)
     bool command = false;
     for (const auto& f : Fixes(j)) command = command || f.second->command;
     if (!command) return {};
-    const std::vector<std::string> args = FixArguments(file);
+    // inside an element only & and < need escaping: the quotes stay quotes,
+    // a tenth of a large page's bytes
+    const auto text = [](const std::string& command) {
+        std::string out;
+        out.reserve(command.size() + 16);
+        for (char c : command) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::vector<std::string> args = FixArguments(file);  // valid UTF-8
     return "<li class=\"fix\"><details><summary>its ffmpeg command</summary>sh: <code class=\"sh\">" +
-           Html(ShCommand(args)) + "</code><br>PowerShell: <code class=\"powershell\">" + Html(PowerShellCommand(args)) +
+           text(ShCommand(args)) + "</code><br>PowerShell: <code class=\"powershell\">" + text(PowerShellCommand(args)) +
            "</code></details></li>";
 }
 
