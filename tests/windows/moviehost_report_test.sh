@@ -147,8 +147,8 @@ done | tee "$work/probe.out"
 
 # Shards: one run over six files, and three runs over two each, as a CI
 # matrix gives them, each with its report folder and its JSON lines in it;
-# the third run's lines are kept elsewhere, so that its sheets are found where
-# the lines say they were written.
+# the third run's lines are kept elsewhere, so that its sheets are found in
+# the folder --sheets names.
 files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $media/check-1080p.mp4
        $media/check-width250.mp4 $work/missing.mp4"
 run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its lines into JSON
@@ -169,15 +169,16 @@ run "$work/one" "$work/one/check.jsonl" "$@"
 run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4"
 run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
 run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
-merge() {  # merge NAME JSON...: moviehost report --out $work/NAME; its status in $status
+merge() {  # merge NAME [--sheets DIR] JSON...: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
     args=""
+    if [ "$1" = --sheets ]; then args="--sheets $(winpath "$2")"; shift 2; fi
     for f in "$@"; do args="$args $(winpath "$f")"; done
     status=0
     # shellcheck disable=SC2086
     "$wine_run" "$exe" report --out "$(winpath "$work/$name")" $args >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }
-merge merged "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
+merge merged --sheets "$work/shard3" "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
 [ "$status" = 1 ] || fail "shards: exit status $status, expected 1 (files that do not play)"
 grep -qF "6 files: " "$work/merged.out" || { fail "shards: the summary does not count 6 files"; cat "$work/merged.out" "$work/merged.err"; }
 # same rows (file, verdict, codes, a sheet or none) and same counts as the one run's own report
@@ -216,6 +217,71 @@ for text in "4 files: " "note: Z:" "quarters.mp4: checked in " "; the later line
     grep -qF -- "$text" "$work/notes.out" || { fail "notes: missing '$text'"; cat "$work/notes.out"; }
 done
 grep -qF "the later line stands</li>" "$work/notes/index.html" || fail "notes: the page does not say which line stands"
+
+# Lines from anywhere: sheets named by paths elsewhere (a readable file, a
+# PNG outside), a sheet beside the lines that is not a PNG, one that is a
+# FIFO, a name that is not a PNG's; figures no check can have measured; a
+# JSON file that is a FIFO. Nothing but the PNG beside the lines is taken,
+# every line and sheet set aside is named, the page's figures are sane.
+lines="$work/hostile-lines"
+mkdir -p "$lines" "$work/elsewhere"
+printf 'secret of another folder\n' >"$work/elsewhere/secret.txt"
+for sheet in "$work/one/"*.png; do
+    cp "$sheet" "$lines/good.png"; cp "$sheet" "$work/elsewhere/outside.png"; break
+done
+printf 'not a picture\n' >"$lines/fake.png"
+mkfifo "$lines/fifo.png" "$lines/fifo.jsonl"
+python3 - "$lines/lines.jsonl" "$(winpath "$work/elsewhere")" <<'PY'
+import json, sys
+out, elsewhere = open(sys.argv[1], "w", encoding="utf-8"), sys.argv[2]
+def line(name, sheet=None, **figures):
+    o = {"schema": 2, "kind": "file", "file": "C:\\movies\\" + name, "verdict": "plays", "reasons": [], "codes": [],
+         "params": [], "length_s": 4.0, "end_s": 4.05, "coverage": 1.0, "warnings": [], "warning_codes": [],
+         "warning_params": [], "sheet": sheet, "fixes": []}
+    o.update(figures)
+    out.write(json.dumps(o) + "\n")
+line("good.mp4", "D:\\ci\\good.png")                        # line 1: taken, from beside the lines
+line("secret.mp4", elsewhere + "\\secret.txt")              # 2: not a PNG's name, and elsewhere
+line("outside.mp4", elsewhere + "\\outside.png")            # 3: a PNG, but elsewhere: looked for beside only
+line("fake.mp4", "fake.png")                                # 4: beside, not a PNG
+line("fifo.mp4", "fifo.png")                                # 5: beside, a FIFO
+line("index.mp4", "index.html")                             # 6: would overwrite the page
+line("minus-zero.mp4", length_s=-0.0, end_s=0.0)            # 7: read, shown as 0.00 s
+line("huge.mp4", coverage=1e300)                            # 8: refused
+line("negative.mp4", length_s=-5)                           # 9: refused
+line("endless.mp4", end_s=1e300)                            # 10: refused
+PY
+merge hostile "$lines/lines.jsonl" "$lines/fifo.jsonl"
+[ "$status" = 1 ] || fail "hostile: exit status $status, expected 1 (lines refused)"
+[ "$(cd "$work/hostile" && ls | tr '\n' ' ')" = "good.png index.html " ] ||
+    fail "hostile: the report folder holds $(cd "$work/hostile" && ls | tr '\n' ' ')"
+cmp -s "$lines/good.png" "$work/hostile/good.png" || fail "hostile: good.png is not the one beside the lines"
+for text in "secret.mp4: its contact sheet" "secret.txt was not taken: its name does not end in .png" \
+    "outside.mp4: its contact sheet" "outside.png: the file does not exist" "fake.png is not a PNG" \
+    "fifo.png: it is not a regular file" "index.html was not taken: its name does not end in .png" \
+    "lines.jsonl line 8: coverage 1e+300 is not a share from 0 to 1" \
+    "lines.jsonl line 9: length_s -5 is not a time a check measures" \
+    "lines.jsonl line 10: end_s 1e+300 s is longer than any movie the module can play" \
+    "fifo.jsonl: it is not a regular file" "3 lines were not read"; do
+    grep -qF -- "$text" "$work/hostile.out" || { fail "hostile: missing '$text'"; cat "$work/hostile.out"; }
+done
+python3 - "$work/hostile/index.html" <<'PY' || fail "hostile: the page's figures"
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+cells = re.findall(r'<td class="number">(.*?)</td>', page)
+errors = ["a figure %r" % c for c in cells if not re.fullmatch(r"(&ndash;|\d{1,6}\.\d\d s|\d{1,3}%)", c)]
+if "0.00 s" not in cells: errors.append("-0 not shown as 0.00 s: %s" % cells)
+if len(re.findall(r'<tr data-codes=', page)) != 7: errors.append("not 7 rows")
+if 'src="good.png"' not in page: errors.append("good.png not on the page")
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+PY
+# a merge of nothing: an empty file, and one of the platform's object alone
+: >"$lines/empty.jsonl"
+printf '{"schema":2,"kind":"platform","passed":true,"reasons":[],"codes":[],"params":[]}\n' >"$lines/platform.jsonl"
+merge nothing "$lines/empty.jsonl" "$lines/platform.jsonl"
+[ "$status" = 1 ] || fail "nothing: exit status $status, expected 1 (no file's line read)"
+grep -qF "no line of a file was read" "$work/nothing.out" || { fail "nothing: not said"; cat "$work/nothing.out"; }
 
 # 500 rows made from JSON, not played: long paths, names of many words, a
 # run too long to be a word, every verdict; one sheet shared by all.
