@@ -328,10 +328,10 @@ TEST(MoviehostReportInputTest, ThePageGivesEachRowsCommandForBothShells)
     const std::string page = ReportPage({{hostile, turned, ""}, {"movies\\cut.mp4", cut, ""}});
     // what a browser shows in each labelled code element is the command
     const std::vector<std::string> args = FixArguments(hostile);
-    EXPECT_EQ(Shown(page, "sh: <code class=\"sh\">"), ShCommand(args));
-    EXPECT_EQ(Shown(page, "PowerShell: <code class=\"powershell\">"), PowerShellCommand(args));
+    EXPECT_EQ(Shown(page, "sh: <code class=\"sh long\">"), ShCommand(args));
+    EXPECT_EQ(Shown(page, "PowerShell: <code class=\"powershell long\">"), PowerShellCommand(args));
     // one command a row that a command mends, none for the file cut off
-    EXPECT_EQ(page.find("<code class=\"sh\">", page.find("<code class=\"sh\">") + 1), std::string::npos);
+    EXPECT_EQ(page.find("<code class=\"sh long\">", page.find("<code class=\"sh long\">") + 1), std::string::npos);
     EXPECT_EQ(page.find("cut-reencoded.mp4"), std::string::npos);
 }
 

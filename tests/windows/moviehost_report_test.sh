@@ -257,7 +257,8 @@ merge hostile "$lines/lines.jsonl" "$lines/fifo.jsonl"
     fail "hostile: the report folder holds $(cd "$work/hostile" && ls | tr '\n' ' ')"
 cmp -s "$lines/good.png" "$work/hostile/good.png" || fail "hostile: good.png is not the one beside the lines"
 for text in "secret.mp4: its contact sheet" "secret.txt was not taken: its name does not end in .png" \
-    "outside.mp4: its contact sheet" "outside.png: the file does not exist" "fake.png is not a PNG" \
+    "outside.png was not taken: Z:" "hostile-lines\\outside.png: the file does not exist" \
+    "fake.png was not taken: Z:" "fake.png is not a PNG" "fifo.png was not taken: Z:" \
     "fifo.png: it is not a regular file" "index.html was not taken: its name does not end in .png" \
     "lines.jsonl line 8: coverage 1e+300 is not a share from 0 to 1" \
     "lines.jsonl line 9: length_s -5 is not a time a check measures" \

@@ -292,8 +292,9 @@ std::string CommandItem(const std::string& file, const Judgement& j)
         return out;
     };
     const std::vector<std::string> args = FixArguments(file);  // valid UTF-8
-    return "<li class=\"fix\"><details><summary>its ffmpeg command</summary>sh: <code class=\"sh\">" +
-           text(ShCommand(args)) + "</code><br>PowerShell: <code class=\"powershell\">" + text(PowerShellCommand(args)) +
+    // a command is no word: it may break anywhere rather than widen the column
+    return "<li class=\"fix\"><details><summary>its ffmpeg command</summary>sh: <code class=\"sh long\">" +
+           text(ShCommand(args)) + "</code><br>PowerShell: <code class=\"powershell long\">" + text(PowerShellCommand(args)) +
            "</code></details></li>";
 }
 

@@ -143,6 +143,7 @@ int RunReport(const std::vector<std::string>& args)
                     row.sheetFile = name;
                 if (!row.sheetFile.empty()) break;
             }
+            if (!name.empty()) why.clear();  // each place looked in says its own
             for (size_t k = 0; k < whys.size(); ++k) why += (k ? "; " : "") + whys[k];
             if (row.sheetFile.empty())
                 notes.push_back(ValidUtf8(m.row.file) + ": its contact sheet " + Excerpt(ValidUtf8(m.sheet), 120) +
