@@ -43,7 +43,7 @@ check bad "$bad"/*
 # others got with its own paths (the command is the same for every file), so
 # that the re-encoded files are checked on every platform.
 python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" <<'PY' || fail "fixes: the checked files do not carry their fixes"
-import json, re, sys
+import json, re, shlex, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
 platform, rectangle = sys.argv[4], sys.argv[5] == sys.argv[4]
 table = {  # file: a code its fix must answer (or one of several)
@@ -72,6 +72,15 @@ for line in lines:
     if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
     for c in set(codes) & set(given):
         if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
+    for f in o["fixes"]:
+        # the line for sh read back by a POSIX reader (Python's shlex) as the
+        # list a pipeline runs; the corpus's names are plain, so the one line
+        # for every shell is there beside the other forms, or no form is
+        if (f["command"] is None) != (f["argv"] is None) or (f["argv"] is None) != (f["sh"] is None) or \
+                (f["sh"] is None) != (f["powershell"] is None):
+            errors.append("%s: %d: the forms of the command disagree: %s" % (name, f["code"], f))
+        elif f["sh"] is not None and shlex.split(f["sh"]) != f["argv"]:
+            errors.append("%s: %d: sh reads %s, not %s" % (name, f["code"], shlex.split(f["sh"]), f["argv"]))
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
     if command and not template: template = (o["file"], command)
     if rectangle and len(errors) > before and o["codes"] == [430]:
