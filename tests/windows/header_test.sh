@@ -63,40 +63,47 @@ unit() {
             echo "#error \"$first then $second brings $macro\""
             echo "#endif"
         done
-        # the handle a unit passes: windows.h's own, where it has windows.h
+        # The handle a unit passes at run time: windows.h's own, where it has
+        # windows.h. Through MovieC.h as a C host calls it, through the view's
+        # table as a C++ host does.
         case "$both" in
             *windows.h*|*D3DApp.h*|*dshow.h*) window="GetDesktopWindow()" ;;
             *) window="0" ;;
         esac
+        check=""
         case "$both" in
             *MovieC.h*)
-                echo "static int window_check$n(void) { HWND window = $window; return mm_view_create((mm_view *)0, window) == 0 && mm_last_error() == MM_E_NULLHANDLE; }" ;;
+                echo "static int window_check$n(void) { HWND window = $window; return mm_view_create((mm_view *)0, window) == 0 && mm_last_error() == MM_E_NULLHANDLE; }"
+                check="window_check$n()" ;;
             *MovieView.h*)
-                # through the table of virtual operations, as every host calls it
-                echo "static int window_check$n() { HWND window = $window; return GetcMovieView()->Create(window); }" ;;
-            *D3DApp.h*)
-                echo "static int window_check$n() { LRESULT (CD3DApplication::*proc)(HWND, UINT, WPARAM, LPARAM) = &CD3DApplication::MsgProc; return proc != nullptr; }" ;;
-            *PlatformTypes.h*|*PerMovie.h*|*Background.h*|*DXUtil.h*|*windows.h*)
-                echo "static int window_check$n() { HWND window = $window; return window == $window; }" ;;
-            *)
-                echo "static int window_check$n() { return 1; }" ;;
+                echo "static int window_check$n() { HWND window = $window; return GetcMovieView()->Create(window); }"
+                check="window_check$n()" ;;
         esac
-        # windows.h's text pointer is a pointer to the headers' TCHAR, whichever came first
+        # What a C++ unit with windows.h compiles only if windows.h and the
+        # headers agree: the application's window procedure takes windows.h's
+        # types, and windows.h's text pointer points to the headers' TCHAR,
+        # whichever of the two came first.
         case "$file:$both" in
             *.c:*|*ModuleExports.h*|*MovieC.h*) ;;
-            *windows.h*) echo "extern \"C\" LPTSTR text_check$n(TCHAR* text) { return text; }" ;;
+            *windows.h*)
+                echo "#include <type_traits>"
+                echo "static_assert(std::is_same<TCHAR*, LPTSTR>::value, \"TCHAR is not windows.h's\");"
+                case "$both" in
+                    *D3DApp.h*) echo "static_assert(std::is_same<decltype(&CD3DApplication::MsgProc), LRESULT (CD3DApplication::*)(HWND, UINT, WPARAM, LPARAM)>::value, \"MsgProc does not take windows.h's types\");" ;;
+                esac ;;
         esac
         case "$dir:$file" in
             "$src":*.c)
                 echo "#include <stdio.h>"
                 echo "#include <string.h>"
-                echo "int use$n(char *out) { if (!window_check$n()) return -1; sprintf(out, \"%d\", $n); strcpy(out + 8, \"a\"); strcat(out + 8, \"b\"); return (int)strlen(out); }"
+                echo "int use$n(char *out) { ${check:+if (!$check) return -1; }sprintf(out, \"%d\", $n); strcpy(out + 8, \"a\"); strcat(out + 8, \"b\"); return (int)strlen(out); }"
                 ;;
             "$src":*)
                 echo "#include <cstdio>"
                 echo "#include <cstring>"
-                echo "extern \"C\" int use$n(char* out) { if (!window_check$n()) return -1; std::sprintf(out, \"%d\", $n); std::strcpy(out + 8, \"a\"); std::strcat(out + 8, \"b\"); return static_cast<int>(std::strlen(out)); }"
+                echo "extern \"C\" int use$n(char* out) { ${check:+if (!$check) return -1; }std::sprintf(out, \"%d\", $n); std::strcpy(out + 8, \"a\"); std::strcat(out + 8, \"b\"); return static_cast<int>(std::strlen(out)); }"
                 ;;
+            # the MSVC ABI's units are compiled only
             *.c) echo "int use$n(void) { return window_check$n(); }" ;;
             *) echo "extern \"C\" int use$n() { return window_check$n(); }" ;;
         esac
