@@ -251,8 +251,8 @@ TEST(MoviehostCommandLine, UsageErrorsNameTheirHelp)
          "moviehost --help lists the commands and options\n"},
         {"play", {"--timeout"}, "moviehost: --timeout needs a value: --timeout S\n"
                                 "moviehost --help lists the commands and options\n"},
-        {"list", {"a", "b"}, "moviehost list: list takes one file at most\nmoviehost list --help says how to use it\n"},
-        {"report", {"a"}, "moviehost report: --out DIR is needed\nmoviehost report --help says how to use it\n"},
+        {"list", {"a", "b"}, "moviehost: list takes one file at most\nmoviehost list --help says how to use it\n"},
+        {"report", {"a"}, "moviehost: --out DIR is needed\nmoviehost report --help says how to use it\n"},
     };
     for (const Row& row : rows) {
         std::string message;

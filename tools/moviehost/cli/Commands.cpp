@@ -213,7 +213,7 @@ std::string ErrorText(const std::string& command, const std::string& error)
 {
     if (command == "play" || command == "check")
         return "moviehost: " + error + "\nmoviehost --help lists the commands and options\n";
-    return "moviehost " + command + ": " + error + "\nmoviehost " + command + " --help says how to use it\n";
+    return "moviehost: " + error + "\nmoviehost " + command + " --help says how to use it\n";
 }
 
 Parsed Parse(const std::string& name, const std::vector<std::string>& args, Values& values, std::string& message)
