@@ -109,11 +109,14 @@ if [ ! -s "$arguments" ] || [ "$exe" -nt "$arguments" ]; then
         say "$exe did not say which of its arguments are paths (moviehost.exe --argument-table)"
         exit 3
     fi
-    # a run at the same time may have asked too: the file is whole either way
+    table="$(cat "$asked")"
+    # a run at the same time may have asked too: the file is whole either
+    # way; a build folder that cannot be written to is asked again next time
     chmod 644 "$asked"
-    mv -f "$asked" "$arguments" 2>/dev/null || arguments="$asked"
+    mv -f "$asked" "$arguments" 2>/dev/null || rm -f "$asked"
+else
+    table="$(cat "$arguments")"
 fi
-table="$(cat "$arguments")"
 nl='
 '
 # kind COMMAND ARGUMENT: what the table says ARGUMENT of COMMAND is, or ""

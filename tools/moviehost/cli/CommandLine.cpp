@@ -37,19 +37,14 @@ std::string Shown(const OptionSpec& option)
     return shown;
 }
 
-// `text`'s lines, each after `indent`.
-std::string Indented(const char* text, const std::string& first, const std::string& indent)
+// `text`'s lines, the first after `first`, the others after `indent`.
+std::string Indented(const std::string& text, const std::string& first, const std::string& indent)
 {
     std::string out;
-    std::string line;
-    bool firstLine = true;
-    const std::string all = text;
     size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = std::min(all.find('\n', start), all.size());
-        line = all.substr(start, end - start);
-        out += (firstLine ? first : indent) + line + "\n";
-        firstLine = false;
+    for (bool firstLine = true; start <= text.size(); firstLine = false) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        out += (firstLine ? first : indent) + text.substr(start, end - start) + "\n";
         start = end + 1;
     }
     return out;
