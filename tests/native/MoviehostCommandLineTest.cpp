@@ -435,3 +435,63 @@ TEST(MoviehostCommandLine, WrapperTable)
 }
 
 }  // namespace
+
+// The maker itself, on a small table of its own: the help's layout, a
+// required option, a hidden one, the commands an option belongs to. Its
+// options keep what they were given among the check part's files.
+TEST(MoviehostCommandLine, MakerOnItsOwnTable)
+{
+    const auto keep = [](CommandLineValues& v, const std::string& value, std::string&) {
+        v.check.files.push_back("option:" + value);
+        return true;
+    };
+    const auto operand = [](CommandLineValues& v, const std::string& value) { v.check.files.push_back(value); };
+    std::vector<CommandSpec> commands;
+    commands.push_back({"one", "FILE...", ValueKind::kPath, 1, 2, "one needs a file", "one takes two files at most",
+                        operand,
+                        {{"--an-option-with-a-long-name", ValueKind::kPath, "FOLDER", "first line\nsecond line", keep},
+                         {"--must", ValueKind::kText, "N", "needed", keep, true},
+                         {"--secret", ValueKind::kNone, "", "", keep, false, false, nullptr, true}},
+                        "about one"});
+    commands.push_back({"two", "[FILE]", ValueKind::kPath, 0, 1, "", "", operand,
+                        {{"--shared", ValueKind::kNone, "", "shared", keep}}, "about two"});
+    commands.push_back({"three", "[FILE]", ValueKind::kPath, 0, 1, "", "", operand,
+                        {{"--shared", ValueKind::kNone, "", "shared", keep}}, "about three"});
+    commands.push_back({"four", "[FILE]", ValueKind::kPath, 0, 1, "", "", operand,
+                        {{"--shared", ValueKind::kNone, "", "shared", keep}}, "about four"});
+
+    EXPECT_EQ("usage: x one [--an-option-with-a-long-name FOLDER]\n"
+              "             --must N [--] FILE...\n",
+              Synopsis("usage: x one", commands[0], 52));
+    EXPECT_EQ("  --an-option-with-a-long-name FOLDER\n"
+              "                 first line\n"
+              "                 second line\n"
+              "  --must N       needed\n",
+              OptionList(commands[0]));
+    EXPECT_EQ("one --an-option-with-a-long-name path\none --must text\none operands path\n"
+              "two --shared switch\ntwo operands path\nthree --shared switch\nthree operands path\n"
+              "four --shared switch\nfour operands path\n",
+              ArgumentTable(commands));
+
+    const struct {
+        Args args;
+        ParseResult result;
+        std::string got;  // the files, or the error
+    } rows[] = {
+        {{"--must", "3", "a"}, ParseResult::kRun, "option:3|a"},
+        {{"a", "--must=3", "--secret", "b"}, ParseResult::kRun, "a|option:3|option:|b"},
+        {{"a"}, ParseResult::kError, "--must N is needed"},
+        {{"--must", "3"}, ParseResult::kError, "one needs a file"},
+        {{"--must", "3", "a", "b", "c"}, ParseResult::kError, "one takes two files at most"},
+        {{"--shared", "a"},
+         ParseResult::kError,
+         "--shared belongs to 'moviehost two', 'moviehost three' and 'moviehost four'"},
+    };
+    for (const auto& row : rows) {
+        CommandLineValues values;
+        std::string error;
+        const ParseResult result = ParseCommand(commands, commands[0], row.args, values, error);
+        EXPECT_EQ(static_cast<int>(row.result), static_cast<int>(result)) << Shown(row.args) << ": " << error;
+        EXPECT_EQ(row.got, row.result == ParseResult::kRun ? Joined(values.check.files) : error) << Shown(row.args);
+    }
+}

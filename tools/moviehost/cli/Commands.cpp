@@ -175,7 +175,8 @@ std::vector<CommandSpec> MakeCommands()
                           CHILD("--sheet", ValueKind::kPath, v.child.sheets.push_back(value)),
                           CHILD("--report-sheet", ValueKind::kPath, v.child.reportSheet = value),
                           CHILD("--folder", ValueKind::kPath, v.child.folder = value),
-                          CHILD("--at", ValueKind::kText, return TakePoint("--at", value, v.child.x, v.child.y, error))},
+                          CHILD("--at", ValueKind::kText,
+                                return TakePoint("--at", value, v.child.x, v.child.y, error))},
                          "", true};
     commands.push_back(child);
     return commands;
