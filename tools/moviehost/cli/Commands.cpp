@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
