@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
