@@ -150,7 +150,7 @@ status=0
 (cd "$work/host" && "$wine_run" "$exe" list -- -x.ini) >"$work/dashdash.out" 2>"$work/dashdash.err" || status=$?
 [ "$status" = 0 ] || fail "dashdash: exit status $status, expected 0"
 expect_text dashdash 'line 1: sky 3 4'
-for args in '|an empty argument names no file' 'a b|list takes one file at most' '--xml|unknown option of list: --xml'; do
+for args in '|an empty argument is neither an option nor a file' 'a b|list takes one file at most' '--xml|unknown option of list: --xml'; do
     run usage list ${args%%|*}
     [ -n "${args%%|*}" ] || run usage list ""
     [ "$status" = 2 ] || fail "usage '${args%%|*}': exit status $status, expected 2"

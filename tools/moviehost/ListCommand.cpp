@@ -16,6 +16,7 @@
 
 #include "BackgroundList.h"
 #include "Text.h"
+#include "cli/Commands.h"
 
 namespace moviehost {
 
@@ -548,43 +549,24 @@ std::string AsJson(const ListReport& report)
     return out;
 }
 
-int UsageError(const std::string& error, const char* usage)
-{
-    Err("moviehost: " + error + "\n\n" + usage);
-    return 2;
-}
-
 }  // namespace
 
-int RunList(int argc, char** argv, const char* usage)
+int RunList(const std::vector<std::string>& args)
 {
-    // the arguments as they were typed, in UTF-8; argv has lost what the ANSI
-    // code page cannot write
-    std::vector<std::string> args = CommandLineArguments();
-    if (args.size() >= static_cast<size_t>(argc))
-        args.erase(args.begin(), args.end() - argc);
-    else
-        args.assign(argv, argv + argc);
-
-    bool json = false;
-    bool options = true;
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg.empty()) return UsageError("an empty argument names no file", usage);
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--json") {
-            json = true;
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            Out(usage);
-            return 0;
-        } else if (options && arg[0] == '-' && arg.size() > 1) {
-            return UsageError("unknown option of list: " + arg, usage);
-        } else {
-            files.push_back(arg);
-        }
+    ListOptions options;
+    std::string message;
+    switch (ParseList(args, options, message)) {
+    case Parsed::kRun:
+        break;
+    case Parsed::kError:
+        Err(message);
+        return 2;
+    default:
+        Out(message);
+        return 0;
     }
-    if (files.size() > 1) return UsageError("list takes one file at most", usage);
+    const bool json = options.json;
+    const std::vector<std::string>& files = options.files;
 
     const std::string path = files.empty() ? BackgroundListPath() : files[0];
     ListReport report;

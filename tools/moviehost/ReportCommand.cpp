@@ -5,23 +5,11 @@
 #include "MovieProbe.h"
 #include "ReportMerge.h"
 #include "Text.h"
+#include "cli/Commands.h"
 
 namespace moviehost {
 
 namespace {
-
-const char kReportUsage[] =
-    "usage: moviehost report --out DIR [--] FILE.jsonl...\n"
-    "\n"
-    "Builds one report, DIR\\index.html and the contact sheets beside it, from the\n"
-    "JSON lines of several 'moviehost check --json' runs (a CI matrix, several\n"
-    "machines). A file checked in more than one run keeps its later line (the\n"
-    "later FILE.jsonl, the later line), and the report says so. A contact sheet is\n"
-    "looked for beside its JSON file, then where the line names it. Lines that are\n"
-    "not a file's JSON object are counted and named, and the rest is read.\n"
-    "\n"
-    "The exit status is 0 when every file plays, 1 when one does not or a line\n"
-    "could not be read, 2 for a usage error or a report that cannot be written.\n";
 
 bool ReadFileText(const std::string& path, std::string& text, std::string& why)
 {
@@ -68,31 +56,20 @@ std::string BaseName(const std::string& path)
 
 int RunReport(const std::vector<std::string>& args)
 {
-    std::string out;
-    std::vector<std::string> files;
-    bool filesOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            files.push_back(arg);
-        } else if (arg == "--") {
-            filesOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            Out(kReportUsage);
-            return 0;
-        } else if (arg == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
-            out = args[++i];
-        } else {
-            Err("moviehost report: " + (arg == "--out" ? std::string("--out needs a folder") : "unknown option " + arg) +
-                "\nmoviehost report --help says how to use it\n");
-            return 2;
-        }
-    }
-    if (out.empty() || files.empty()) {
-        Err(std::string("moviehost report: ") + (out.empty() ? "--out DIR is needed" : "give at least one JSON-lines file") +
-            "\nmoviehost report --help says how to use it\n");
+    ReportOptions options;
+    std::string message;
+    switch (ParseReport(args, options, message)) {
+    case Parsed::kRun:
+        break;
+    case Parsed::kError:
+        Err(message);
         return 2;
+    default:
+        Out(message);
+        return 0;
     }
+    const std::string& out = options.out;
+    const std::vector<std::string>& files = options.files;
     const std::wstring dir = FullPath(Wide(out));
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ? !CreateDirectoryW(dir.c_str(), nullptr) : !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
