@@ -21,11 +21,10 @@ namespace {
 
 // What lies at the path, as the list command must know it before it reads: a
 // pipe or a device opens like a file and reads as one that is empty (a FIFO
-// with nobody writing into it) or endless (a device of zeros), and the module
-// would read it so too; what it would load depends on what writes into it, not
-// on a file anyone can fix. The platform answers a FIFO's and a device's
-// attributes with "invalid parameter" and the folder's with a flag, so the
-// handle's own type decides.
+// with nobody writing into it) or endless (a device of zeros), and what it
+// gives is no file that anyone can fix. The platform answers the attributes
+// of a FIFO and of a device with "invalid parameter" and those of a folder
+// with a flag, so the opened handle's own type decides.
 std::string WhyNotAFile(const std::wstring& path, list::Report& report)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -46,9 +45,10 @@ std::string WhyNotAFile(const std::wstring& path, list::Report& report)
     CloseHandle(h);
     if (type == FILE_TYPE_DISK) return "";
     report.stop.reason = "not-a-file";
-    return std::string(type == FILE_TYPE_PIPE ? "this is a pipe (a FIFO)" : "this is a device") +
-           ", not a regular file: what a background set would load from it depends on what is written into it, so "
-           "list reads only regular files";
+    if (type == FILE_TYPE_PIPE)
+        return "this is a pipe (a FIFO), not a regular file: list reads regular files only; save what the pipe "
+               "gives into a file and list that";
+    return "this is a device, not a regular file: list reads regular files only";
 }
 
 // `path` in UTF-8, as it was typed: read as the module reads it, then judged.
