@@ -25,30 +25,31 @@ namespace {
 // gives is no file that anyone can fix. The platform answers the attributes
 // of a FIFO and of a device with "invalid parameter" and those of a folder
 // with a flag, so the opened handle's own type decides.
-std::string WhyNotAFile(const std::wstring& path, list::Report& report)
+struct Refusal {
+    std::string reason;   // empty: a regular file, or one whose opening will say why not
+    std::string message;
+};
+Refusal WhyNotAFile(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        report.stop.reason = "cannot-open";
-        return "this is a folder, not a file: a background set loads no backgrounds from it";
+        return {"cannot-open", "this is a folder, not a file: a background set loads no backgrounds from it"};
     }
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME) return "";
-        report.stop.reason = "cannot-open";
-        return "the file does not exist: a background set loads no backgrounds from it";
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME) return {};
+        return {"cannot-open", "the file does not exist: a background set loads no backgrounds from it"};
     }
     const DWORD type = GetFileType(h);
     CloseHandle(h);
-    if (type == FILE_TYPE_DISK) return "";
-    report.stop.reason = "not-a-file";
+    if (type == FILE_TYPE_DISK) return {};
     if (type == FILE_TYPE_PIPE)
-        return "this is a pipe (a FIFO), not a regular file: list reads regular files only; save what the pipe "
-               "gives into a file and list that";
-    return "this is a device, not a regular file: list reads regular files only";
+        return {"not-a-file", "this is a pipe (a FIFO), not a regular file: list reads regular files only; save what "
+                              "the pipe gives into a file and list that"};
+    return {"not-a-file", "this is a device, not a regular file: list reads regular files only"};
 }
 
 // `path` in UTF-8, as it was typed: read as the module reads it, then judged.
@@ -67,9 +68,8 @@ list::Report Analyse(const std::string& path)
         return report;
     };
 
-    list::Report refused;
-    const std::string why = WhyNotAFile(Wide(path), refused);
-    if (!why.empty()) return withNotes(list::Unread(path, refused.stop.reason, why));
+    const Refusal refusal = WhyNotAFile(Wide(path));
+    if (!refusal.reason.empty()) return withNotes(list::Unread(path, refusal.reason, refusal.message));
 
     // The text exactly as the module's text-mode stream delivers it (line ends
     // "\r\n" become "\n", and a Ctrl-Z ends the file), read with the module's
