@@ -102,12 +102,9 @@ TEST(ListQuoted, ALongFieldByItsBeginningAndLength)
     const std::string forty(40, 'x');
     EXPECT_EQ(list::Quoted(forty), "'" + forty + "'");
     EXPECT_EQ(list::Quoted(forty + "y"), "'" + forty + "...' (41 bytes)");
-    EXPECT_EQ(list::Quoted(std::string(1048576, '\0')),
-              "'" + std::string() + [] {
-                  std::string s;
-                  for (int i = 0; i < 40; ++i) s += "\\x00";
-                  return s;
-              }() + "...' (1048576 bytes)");
+    std::string zeros;
+    for (int i = 0; i < 40; ++i) zeros += "\\x00";
+    EXPECT_EQ(list::Quoted(std::string(1048576, '\0')), "'" + zeros + "...' (1048576 bytes)");
     EXPECT_EQ(list::Quoted(""), "''");
 }
 
@@ -274,6 +271,22 @@ TEST(ListSplitEntries, AnEntryThatBeginsItsLineMayRunOn)
     EXPECT_EQ(splits.count, 0);
 }
 
+TEST(ListStop, AReadErrorWhereTheStreamFailed)
+{
+    // a stream fails only on a real file; the reader says where
+    list::Reading reading = Read("sky 1 2\nsea 3 4\n");
+    reading.end = {BackgroundListStop::ReadError, 12, 1};
+    reading.entries.resize(1);
+    list::Report report;
+    const list::Lines lines(reading.text);
+    report.entries.push_back(list::Locate(reading.text, reading.entries[0], lines));
+    list::DescribeStop(reading, lines, list::CtrlZ(), report);
+    EXPECT_EQ(report.stop.reason, "read-error");
+    EXPECT_EQ(report.stop.message, "line 2, column 5: the file could not be read from here on: this entry and every "
+                                   "one after it are ignored");
+    EXPECT_TRUE(report.ignored);
+}
+
 // Whole files, judged: the entries, the stop, what is said, and whether the
 // file loads as its author meant.
 struct FileCase {
@@ -372,7 +385,7 @@ TEST(ListJudge, WholeFiles)
         EXPECT_TRUE(report.stop.placed);
         EXPECT_EQ(report.stop.place.line, c.place.line);
         EXPECT_EQ(report.stop.place.column, c.place.column);
-        if (c.message.empty() && c.reason != "incomplete-entry")
+        if (c.message.empty())
             EXPECT_THAT(report.stop.message, IsEmpty());
         else
             EXPECT_THAT(report.stop.message, HasSubstr(c.message));
@@ -525,7 +538,8 @@ TEST(ListJudge, CostGrowsWithTheFileNoFaster)
         {"entries on one line", [&](size_t n) { return times("a 1 2 ", n); }},
         {"entries over lines", [&](size_t n) { return times("sky\n1\n\n2\n", n); }},
         {"keys", [&](size_t n) { return times("a=b 1 2\n", n); }},
-        {"shifted", [&](size_t n) { return times("a 1 2 b\n", n) + "1 2"; }},
+        {"shifted", [&](size_t n) { return times("a 1 2 b\n1 2\n", n); }},
+        {"sections", [&](size_t n) { return times("[a] 1 2\n", n); }},
         {"glued numbers", [&](size_t n) { return times("a 1-2\n", n); }},
         {"a long field", [&](size_t n) { return times("x", n); }},
         {"Ctrl-Z, then blank lines", [&](size_t n) { return "sky 1 2\x1A" + times("\n", n) + "sea"; }},
