@@ -165,7 +165,8 @@ TEST(ListEncoding, MarksAndUtf16)
     EXPECT_THAT(bom.warning, HasSubstr("('\\xEF\\xBB\\xBFsky')"));
     EXPECT_THAT(list::CheckEncoding("\xEF\xBBsky").warning, IsEmpty());  // two bytes of a mark are no mark
     EXPECT_THAT(list::CheckEncoding("\xEF\xBB\xBF").warning, HasSubstr("('\\xEF\\xBB\\xBF')"));
-    EXPECT_THAT(list::CheckEncoding(std::string("\xFF\xFEs\0", 4)).warning, HasSubstr("UTF-16 text (it begins with FF FE)"));
+    EXPECT_THAT(list::CheckEncoding(std::string("\xFF\xFEs\0", 4)).warning,
+                HasSubstr("UTF-16 text (it begins with FF FE)"));
     EXPECT_THAT(list::CheckEncoding(std::string("\xFE\xFF\0s", 4)).warning, HasSubstr("(it begins with FE FF)"));
     EXPECT_EQ(list::CheckEncoding(std::string("\xFF\xFEs\0", 4)).skip, 0u);
     EXPECT_THAT(list::CheckEncoding("\xFF").warning, IsEmpty());
@@ -500,9 +501,10 @@ TEST(ListJson, NamesOfAnyBytesLoseNothing)
     for (const Case& c : cases) file += c.name + " 1 2\n";
     const std::string out = list::AsJson(Judged(file));
     // ASCII only: no control character of any kind reaches a terminal
-    EXPECT_TRUE(std::all_of(out.begin(), out.end() - 1,
-                            [](char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F; }))
-        << out;
+    const auto printable = [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    };
+    EXPECT_TRUE(std::all_of(out.begin(), out.end() - 1, printable)) << out;
     const nlohmann::json got = nlohmann::json::parse(out);
     ASSERT_EQ(got["entries"].size(), cases.size()) << out;
     for (size_t i = 0; i < cases.size(); ++i)

@@ -274,7 +274,8 @@ std::vector<std::string> IniSyntaxWarnings(const std::string& text, const Lines&
                                "' starts no comment in this file: every field counts ('" +
                                Visible(LineText(text, lines, line, comment), true) + "')");
         else if (text[first] == '[')
-            warnings.push_back(at + Quoted(FieldAt(text, first)) + " heads no section in this file: every field counts");
+            warnings.push_back(at + Quoted(FieldAt(text, first)) +
+                               " heads no section in this file: every field counts");
         else if (std::find(text.begin() + first, text.begin() + firstEnd, '=') != text.begin() + firstEnd ||
                  (second < lineEnd && text[second] == '='))
             warnings.push_back(at + "'" + Visible(LineText(text, lines, line, first), true) +
@@ -320,7 +321,8 @@ Splits SplitEntries(const std::string& text, const Lines& lines, const std::vect
         // line, a byte-order mark) stands before it
         if (SkipSpace(text, lineStart, name) != name && (line != 1 || SkipSpace(text, skip, name) != name)) {
             size_t fields = 0;
-            for (size_t p = SkipSpace(text, lineStart, lineEnd); p < lineEnd; p = SkipSpace(text, FieldEnd(text, p), lineEnd))
+            for (size_t p = SkipSpace(text, lineStart, lineEnd); p < lineEnd;
+                 p = SkipSpace(text, FieldEnd(text, p), lineEnd))
                 ++fields;
             splits.warnings.push_back("line " + std::to_string(line) + " has " + std::to_string(fields) +
                                       " fields: an entry is a name and two numbers, and entries run on across "
