@@ -101,6 +101,14 @@ python3 -c "import sys; sys.stdout.write('\n' * 999999 + 'sky 1 2')" >"$work/bla
 run blank_then_entry list "$(winpath "$work/blank_then_entry.ini")"
 [ "$status" = 0 ] || fail "blank_then_entry: exit status $status, expected 0"
 expect_text blank_then_entry 'line 1000000: sky 1 2'
+# as many entries as the reading holds in a 32-bit process are also written
+# as JSON: a document of them all at once did not fit beside them
+python3 -c "import sys; sys.stdout.write('sky 1 2\n' * 4000000)" >"$work/many.ini"
+run many.json list --json "$(winpath "$work/many.ini")"
+[ "$status" = 0 ] || fail "many json: exit status $status, expected 0"
+tail -c 200 "$work/many.json.out" | grep -qF '{"line":4000000,"name":"sky","value1":1,"value2":2}],"stop":{"reason":"end-of-file"' ||
+    fail "many json: not every entry written: $(tail -c 300 "$work/many.json.out")"
+rm -f "$work/many.json.out"
 # more entries than a 32-bit process holds: said so, not a crash
 python3 -c "import sys; sys.stdout.write('a 1 2 ' * 8700000)" >"$work/too_many.ini"
 for how in text json; do

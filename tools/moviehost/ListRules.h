@@ -2,9 +2,10 @@
 // what the person who wrote it reads. No platform call: the text and the bytes
 // come from the caller, who read them as the module does.
 //
-// Every rule looks at a line or at an entry's own fields, never scans on past
-// the line it judges, so that a file of a million blank lines costs a million
-// short looks, not a million looks at the rest of the file.
+// A rule that judges a line stops at the line's end, so that a file of a
+// million blank lines costs a million short looks, not a million looks at the
+// rest of the file; only locating an entry's fields crosses lines, as the
+// entry does, up to a field that is known to be there.
 #pragma once
 
 #include <cstddef>
