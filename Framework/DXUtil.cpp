@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <new>
 
+// The conversion and its status codes: the header only names the types.
+#include "Platform.h"
+
 namespace {
 
 #if defined(_WIN32)

@@ -4,14 +4,15 @@
 # display), with Linux paths turned into the Windows paths Wine knows (Z:\...).
 # The Xvfb it starts holds the windows of check --jobs N side by side.
 #
-#   tools/moviehost.sh [--screenshot FILE.png] [--timeout S] [--] [FILE]
-#   tools/moviehost.sh check [--screenshot DIR] [--report DIR] [--json] [--quick]
-#                      [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...
-#   tools/moviehost.sh list [--json] [--] [FILE]
+#   tools/moviehost.sh [COMMAND] [OPTION...] [--] [FILE...]
 #   tools/moviehost.sh --help
+#
+# The commands and options are the program's: which arguments are paths it
+# says itself (moviehost.exe --argument-table), once a build.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 exe="$root/build/windows/bin/moviehost.exe"
+arguments="$root/build/windows/bin/moviehost-arguments.txt"  # what the exe said of its arguments
 prefix="${MOVIE_WINEPREFIX:-$root/build/windows/wineprefix}"
 log=""
 
@@ -26,7 +27,9 @@ usage_error() {
 }
 
 environment_help() {
-    cat <<'EOF'
+    # the options that take a path, from the program's own table
+    paths="$(printf '%s\n' "$table" | awk '($3 == "path" || $3 == "base") && $2 != "operands" { print $2 }' | sort -u | paste -sd ' ')"
+    cat <<'EOF' | sed "s|PATH_OPTIONS|$paths|"
 
 tools/moviehost.sh, the Linux wrapper, runs moviehost.exe under Wine. It reads:
   MOVIEHOST_NO_BUILD      set: neither install packages nor build; run the
@@ -41,9 +44,11 @@ tools/moviehost.sh, the Linux wrapper, runs moviehost.exe under Wine. It reads:
   WINEDLLOVERRIDES        Wine's DLL overrides (default mscoree,mshtml=, so that
                           Wine asks to install nothing)
 Linux paths are passed as Windows paths (Z:\...): the files, and the values
-of --screenshot, --report and --game-dir. With --game-dir the files are
-relative to that folder, as the game passes them, and go on as given, with
-'/' turned into '\'. The exit status is 3 when moviehost cannot be built.
+of the options that take a path, as the program says:
+  PATH_OPTIONS
+With --game-dir the files are relative to that folder, as the game passes
+them, and go on as given, with '/' turned into '\'. The exit status is 3
+when moviehost cannot be built.
 EOF
 }
 
@@ -56,63 +61,9 @@ windows_path() {
 }
 
 # First look at the arguments, before anything is built: usage errors come at
-# once, and whether --game-dir is given decides how every file is passed.
-game_dir=0
-help=0
-options=1
-jobs=1
-previous=""
+# once.
 for arg in "$@"; do
     [ -n "$arg" ] || usage_error "an empty argument names no file or option"
-    if [ $options = 1 ]; then
-        # a value the program refuses is its to say
-        if [ "$previous" = --jobs ]; then
-            case "$arg" in
-                *[!0-9]*) ;;
-                ????*) jobs=0 ;;
-                *) jobs="$(printf '%s' "$arg" | sed 's/^0*//')"; jobs="${jobs:-0}" ;;
-            esac
-        fi
-        case "$arg" in
-            --) options=0 ;;
-            --game-dir) game_dir=1 ;;
-            --help|-h) help=1 ;;
-        esac
-    fi
-    previous="$arg"
-done
-
-# Rebuild the argument list with paths converted. Only the first argument can
-# be the command, as the program reads it; after "--" everything is a file.
-n=$#
-i=0
-options=1
-value=""  # what the previous option expects: path, or plain
-while [ $i -lt $n ]; do
-    arg="$1"; shift; i=$((i + 1))
-    if [ -n "$value" ]; then
-        if [ "$value" = path ]; then set -- "$@" "$(windows_path "$arg")"; else set -- "$@" "$arg"; fi
-        value=""
-        continue
-    fi
-    if [ $i = 1 ]; then
-        case "$arg" in
-            check|list|play) set -- "$@" "$arg"; continue ;;
-        esac
-    fi
-    if [ $options = 1 ]; then
-        case "$arg" in
-            --) options=0; set -- "$@" "$arg"; continue ;;
-            --screenshot|--report|--game-dir) value=path; set -- "$@" "$arg"; continue ;;
-            --timeout|--jobs) value=plain; set -- "$@" "$arg"; continue ;;
-            -?*) set -- "$@" "$arg"; continue ;;
-        esac
-    fi
-    if [ $game_dir = 1 ]; then
-        set -- "$@" "$(printf '%s' "$arg" | tr '/' '\\')"
-    else
-        set -- "$@" "$(windows_path "$arg")"
-    fi
 done
 
 if [ -z "${MOVIEHOST_NO_BUILD:-}" ]; then
@@ -144,6 +95,98 @@ fi
 if [ ! -f "$prefix/.movie-ready" ]; then
     say "making the Wine prefix in $prefix, once: about 10 seconds"
 fi
+
+# Which arguments of which command are paths: the program's table, "COMMAND
+# ARGUMENT KIND" a line (KIND switch, text, path or base; ARGUMENT an option
+# or "operands"), asked once a build and kept beside it. Lines of anything
+# else on its output (Wine's) are left out.
+if [ ! -s "$arguments" ] || [ "$exe" -nt "$arguments" ]; then
+    asked="$(mktemp)"
+    "$root/cmake/wine-run" "$exe" --argument-table 2>/dev/null | tr -d '\r' |
+        grep -E '^[a-z]+ [^ ]+ (switch|text|path|base)$' >"$asked" || true
+    if ! grep -q ' operands ' "$asked"; then
+        rm -f "$asked"
+        say "$exe did not say which of its arguments are paths (moviehost.exe --argument-table)"
+        exit 3
+    fi
+    table="$(cat "$asked")"
+    # a run at the same time may have asked too: the file is whole either
+    # way; a build folder that cannot be written to is asked again next time
+    chmod 644 "$asked"
+    mv -f "$asked" "$arguments" 2>/dev/null || rm -f "$asked"
+else
+    table="$(cat "$arguments")"
+fi
+nl='
+'
+# kind COMMAND ARGUMENT: what the table says ARGUMENT of COMMAND is, or ""
+kind() {
+    for k in switch text path base; do
+        case "$nl$table$nl" in *"$nl$1 $2 $k$nl"*) printf '%s' "$k"; return ;; esac
+    done
+}
+
+# --jobs' value as the Xvfb's size needs it: a value the program refuses is
+# its to say, and gets no Xvfb of its own size
+jobs_of() {
+    case "$1" in
+        *[!0-9]*|'') jobs=0 ;;
+        ????*) jobs=0 ;;
+        *) jobs="$(printf '%s' "$1" | sed 's/^0*//')"; jobs="${jobs:-0}" ;;
+    esac
+}
+
+# Only the first argument can be the command, as the program reads it; after
+# "--" everything is an operand. A first pass finds what decides how the
+# operands go (a folder they are relative to) and the help; a second
+# rebuilds the list with the paths turned into Windows paths.
+command=play
+case "$nl$table" in *"$nl${1:-} operands "*) command="$1" ;; esac
+for pass in look rebuild; do
+    n=$#
+    i=0
+    options=1
+    value=""  # the kind of value the previous option expects
+    [ $pass = look ] && { base=0; help=0; jobs=1; }
+    while [ $i -lt $n ]; do
+        arg="$1"; shift; i=$((i + 1))
+        out="$arg"
+        if [ -n "$value" ]; then
+            case "$value" in path|base) out="$(windows_path "$arg")" ;; esac
+            [ "$name" = --jobs ] && jobs_of "$arg"
+            value=""
+        elif [ $i = 1 ] && [ "$arg" = "$command" ]; then
+            :
+        elif [ $options = 1 ] && [ "$arg" = -- ]; then
+            options=0
+        elif [ $options = 1 ] && [ "${arg#-?}" != "$arg" ]; then
+            # an option; --opt=value carries its value
+            name="${arg%%=*}"
+            k="$(kind "$command" "$name")"
+            if [ "$name" != "$arg" ] && [ "${name#--}" != "$name" ]; then
+                given="${arg#*=}"
+                case "$k" in path|base) [ -z "$given" ] || out="$name=$(windows_path "$given")" ;; esac
+                [ "$name" = --jobs ] && jobs_of "$given"
+            else
+                case "$k" in text|path|base) value="$k" ;; esac
+            fi
+            [ "$k" = base ] && base=1
+            case "$name" in --help|-h) help=1 ;; esac
+        else
+            case "$(kind "$command" operands)" in
+                path)
+                    # relative to the game's folder, as the game passes them
+                    if [ $base = 1 ]; then
+                        out="$(printf '%s' "$arg" | tr '/' '\\')"
+                    else
+                        out="$(windows_path "$arg")"
+                    fi
+                    ;;
+            esac
+        fi
+        if [ $pass = look ]; then set -- "$@" "$arg"; else set -- "$@" "$out"; fi
+    done
+done
 
 # An Xvfb of our own holds the N windows of --jobs N side by side, in
 # columns and rows as near square as they go: a window of 1024x768 has a frame

@@ -11,7 +11,8 @@
 // The view holds DirectShow's interfaces by pointer only: their declarations
 // (and dshow.h's renaming of the C library's string functions) stay out of a
 // host's build. They are the SDK's own structs, so the class's layout and
-// names are those of the module's build, which includes dshow.h.
+// names are those of the module's build, which includes dshow.h; a host's
+// own view derived from this class that calls them includes dshow.h itself.
 #if defined(_WIN32)
 struct IGraphBuilder;
 struct IMediaControl;

@@ -27,7 +27,6 @@
 #define MOVIEC_H
 
 #if defined(_WIN32)
-#include <windows.h>
 #define MOVIEC_CALL __cdecl
 #if defined(MOVIEC_EXPORTS)
 #define MOVIEC_API __declspec(dllexport)
@@ -36,10 +35,24 @@
 #endif
 #else
 /* The native build of the module, against its own small platform layer. */
-struct HWND__;
-typedef struct HWND__ *HWND;
 #define MOVIEC_CALL
 #define MOVIEC_API
+#endif
+
+/* The window handle is the one type of windows.h named here. It is declared
+ * as windows.h declares it, without windows.h, so that a host gets none of
+ * its macros from this header and may include windows.h before or after it:
+ * under STRICT (windows.h's default) a pointer to the incomplete struct
+ * HWND__, which windows.h completes; with NO_STRICT a plain void pointer.
+ * Once windows.h has declared it, its declaration stands, as C before C11
+ * allows no second typedef of a name. */
+#if !defined(_WINDEF_)
+#if defined(_WIN32) && defined(NO_STRICT) && !defined(STRICT)
+typedef void *HWND;
+#else
+struct HWND__;
+typedef struct HWND__ *HWND;
+#endif
 #endif
 
 #ifdef __cplusplus

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "DXUtil.h"
+// the status codes it answers, and the code page it reads
+#include "Platform.h"
 
 namespace {
 

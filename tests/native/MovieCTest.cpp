@@ -480,6 +480,10 @@ TEST_F(MovieCTest, HeaderVersionIsTheLibrarys)
 
 // What may come out of an operation, and the status each becomes in a view's
 // function and in a set's.
+struct LongerThanAllowed : std::length_error {
+    LongerThanAllowed() : std::length_error("a list of our own") {}
+};
+
 struct Thrown {
     const char* what;
     std::function<void()> thrower;
@@ -492,6 +496,14 @@ const std::vector<Thrown>& Exceptions()
     static const std::vector<Thrown> table = {
         {"bad_alloc", [] { throw std::bad_alloc(); }, MM_E_OUTOFMEMORY, MM_E_OUTOFMEMORY},
         {"length_error", [] { throw std::length_error("vector"); }, MM_E_LENGTH, MM_E_LENGTH},
+        // a length_error's kin: only the length_error itself, and what derives from it, is a length
+        {"a length_error of a class of its own", [] { throw LongerThanAllowed(); }, MM_E_LENGTH, MM_E_LENGTH},
+        {"logic_error", [] { throw std::logic_error("logic"); }, MM_E_EXCEPTION, MM_E_ANIMATION},
+        {"out_of_range", [] { throw std::out_of_range("string::at"); }, MM_E_EXCEPTION, MM_E_ANIMATION},
+        {"invalid_argument", [] { throw std::invalid_argument("stoi"); }, MM_E_EXCEPTION, MM_E_ANIMATION},
+        {"domain_error", [] { throw std::domain_error("domain"); }, MM_E_EXCEPTION, MM_E_ANIMATION},
+        // new[] of a size past reason throws this kind of bad_alloc
+        {"bad_array_new_length", [] { throw std::bad_array_new_length(); }, MM_E_OUTOFMEMORY, MM_E_OUTOFMEMORY},
         {"the animation library's error", [] { throw recording::AnimationError("bg1"); }, MM_E_EXCEPTION,
          MM_E_ANIMATION},
         {"runtime_error", [] { throw std::runtime_error("other"); }, MM_E_EXCEPTION, MM_E_ANIMATION},

@@ -1,6 +1,7 @@
 // What moviehost reads of a movie file's own header, without the platform:
 // headers made to the byte, as tools write them and as damaged, unfinished
 // or hostile files hold them.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,28 @@ using SetAside = ContainerFacts::SetAside;
 
 using namespace containerbytes;
 const int32_t kOne = 0x10000;
+
+// A stream header alone, for a stream list that holds other chunks before it.
+std::string Strh(const char* type, uint32_t scale, uint32_t rate, uint32_t length)
+{
+    return Chunk("strh", std::string(type) + Zeros(16) + Le32(scale) + Le32(rate) + Le32(0) + Le32(length) + Zeros(20));
+}
+
+// A file of `size` bytes that holds `head` at its start and `tail` at its
+// end, zeros between: a movie of gigabytes without the gigabytes.
+ContainerFacts ReadSparse(const std::string& head, uint64_t size, const std::string& tail)
+{
+    const uint64_t tailAt = size - tail.size();
+    return ReadContainer(size, [&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
+        if (offset >= size) return 0;
+        n = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t at = offset + i;
+            out[i] = static_cast<unsigned char>(at < head.size() ? head[at] : at >= tailAt ? tail[at - tailAt] : 0);
+        }
+        return n;
+    });
+}
 
 TEST(MoviehostContainerTest, LengthsAPersonCanBelieve)
 {
@@ -40,6 +63,12 @@ TEST(MoviehostContainerTest, LengthsAPersonCanBelieve)
          "'avih' time per frame"},
         {"AVI, a frame count of two days", Riff(Hdrl(Avih(40000, 0xFFFFFFFEu))), -1, SetAside::kUnbelievable,
          "'avih' frame count and time per frame"},
+        // chunks of an odd size are followed by a pad byte that their size leaves out
+        {"AVI, an odd chunk before the main header", Riff(Hdrl(Chunk("JUNK", "abc") + Avih(40000, 100))), 4.0,
+         SetAside::kNone, ""},
+        {"AVI, an odd chunk before the stream's header",
+         Riff(Hdrl(Avih(40000, 50) + Chunk("LIST", "strl" + Chunk("strn", "intro") + Strh("vids", 1, 25, 100)))),
+         4.0, SetAside::kNone, ""},
         {"AVI, a scale at its limit: the main header's stands",
          Riff(Hdrl(Avih(40000, 100) + Strl("vids", 0xFFFFFFFFu, 1, 100))), 4.0, SetAside::kNone, ""},
         {"AVI, a rate at its limit makes no length of nanoseconds",
@@ -88,6 +117,48 @@ TEST(MoviehostContainerTest, BoxesOfEverySizeAndNesting)
     EXPECT_DOUBLE_EQ(facts.declaredLength, 4.0);
 }
 
+TEST(MoviehostContainerTest, IsoDataThatRunsPastTheEnd)
+{
+    const std::string moov = Box("moov", Mvhd0(1000, 4000));
+    const std::string whole = Ftyp() + moov + Box("mdat", Zeros(40));
+    const uint64_t k4GB = uint64_t(1) << 32;
+    const struct {
+        const char* name;
+        std::string head;
+        uint64_t size;  // 0: the head's; else zeros up to the tail at the file's end
+        std::string tail;
+        bool cut;
+        const char* box;
+        bool index, length;  // a whole 'moov' read, a movie header in it
+    } cases[] = {
+        {"whole", whole, 0, "", false, "", true, true},
+        {"cut inside its data", whole.substr(0, whole.size() - 10), 0, "", true, "mdat", true, true},
+        {"cut inside its index", Ftyp() + Box("mdat", Zeros(40)) + moov.substr(0, 20), 0, "", true, "moov", false, false},
+        // a box of its header alone, as the last bytes of the file
+        {"an empty box, the file's last 8 bytes", Ftyp() + moov + Box("free", ""), 0, "", false, "", true, true},
+        {"an empty index, the file's last 8 bytes", Ftyp() + Box("mdat", Zeros(40)) + Box("moov", ""), 0, "", false,
+         "", true, false},
+        {"7 bytes of a box header", Ftyp() + moov + Be32(8) + "fre", 0, "", true, "", true, true},
+        {"a 64-bit size, the file's last 16 bytes", Ftyp() + moov + LargeBox("free", ""), 0, "", false, "", true, true},
+        {"15 bytes of a 64-bit box header", Ftyp() + moov + (Be32(1) + "free" + Be64(16)).substr(0, 15), 0, "", true,
+         "free", true, true},
+        // 64-bit sizes past 4 GB: their low half alone would be a box that fits
+        {"4 GB of data, the index after them", Ftyp() + Be32(1) + "mdat" + Be64(k4GB + 16),
+         24 + k4GB + 16 + moov.size(), moov, false, "", true, true},
+        {"4 GB of data declared, 100 bytes there", Ftyp() + Be32(1) + "mdat" + Be64(k4GB + 100) + Zeros(84), 0, "",
+         true, "mdat", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadSparse(c.head, c.size ? c.size : c.head.size(), c.tail);
+        EXPECT_EQ(facts.kind, ContainerFacts::Kind::kIsoMedia);
+        EXPECT_EQ(facts.runsPastEnd, c.cut);
+        EXPECT_EQ(facts.cutBox, c.box);
+        EXPECT_EQ(facts.hasIndex, c.index);
+        EXPECT_EQ(facts.hasDeclaredLength, c.length);
+    }
+}
+
 TEST(MoviehostContainerTest, TracksTheirKindsTurnsAndStarts)
 {
     const std::string mvhd = Mvhd0(1000, 4000);
@@ -128,17 +199,30 @@ TEST(MoviehostContainerTest, TracksTheirKindsTurnsAndStarts)
     }
 
     // AVI: the kinds of its stream headers, and the start of the video's
-    const ContainerFacts avi =
-        ReadContainer(Riff(Hdrl(Avih(40000, 100) + Strl("vids", 1, 25, 100, 25) + Strl("auds", 1, 44100, 44100))));
-    EXPECT_TRUE(avi.streamsKnown);
-    EXPECT_EQ(avi.videoStreams, 1);
-    EXPECT_EQ(avi.audioStreams, 1);
-    EXPECT_DOUBLE_EQ(avi.videoStart, 1.0);
+    const std::string video = Strl("vids", 1, 25, 100, 25), sound = Strl("auds", 1, 44100, 44100);
+    const struct {
+        const char* name;
+        std::string hdrl;
+    } avis[] = {
+        {"video and sound", Avih(40000, 100) + video + sound},
+        {"an odd chunk between the streams", Avih(40000, 100) + video + Chunk("JUNK", "abc") + sound},
+    };
+    for (const auto& c : avis) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts avi = ReadContainer(Riff(Hdrl(c.hdrl)));
+        EXPECT_TRUE(avi.streamsKnown);
+        EXPECT_EQ(avi.videoStreams, 1);
+        EXPECT_EQ(avi.audioStreams, 1);
+        EXPECT_DOUBLE_EQ(avi.videoStart, 1.0);
+    }
 }
 
 TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
 {
     const std::string whole = Riff(Chunk("LIST", "hdrl" + Avih(40000, 100)) + Movi(400) + Chunk("idx1", Zeros(32)));
+    // a RIFF part whose size counts its last chunk's odd body but not the pad byte after it
+    const std::string oddBody = "AVI " + Chunk("LIST", "hdrl" + Avih(40000, 100)) + Movi(400) + "JUNK" + Le32(3) + "abc";
+    const std::string oddPart = "RIFF" + Le32(uint32_t(oddBody.size())) + oddBody + Zeros(1);
     const struct {
         const char* name;
         std::string bytes;
@@ -158,6 +242,13 @@ TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
         {"a 'movi' size left at 0xFFFFFFFF in a RIFF whose size was filled in",
          Riff(Chunk("LIST", "hdrl" + Avih(40000, 100)) + "LIST" + Le32(0xFFFFFFFFu) + "movi" + Zeros(400)), false, ""},
         {"a second RIFF part cut", whole + ("RIFF" + Le32(1000) + "AVIX" + Zeros(20)), true, "AVIX"},
+        {"an odd chunk in the RIFF, then its pad byte",
+         Riff(Chunk("JUNK", "abc") + Chunk("LIST", "hdrl" + Avih(40000, 100)) + Movi(400) + Chunk("idx1", Zeros(32))),
+         false, ""},
+        {"a first part of an odd size, its pad byte, then a second part", oddPart + Riff(Movi(40)).replace(8, 4, "AVIX"),
+         false, ""},
+        {"a first part of an odd size, its pad byte, then a second part cut",
+         oddPart + ("RIFF" + Le32(1000) + "AVIX" + Zeros(20)), true, "AVIX"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,9 @@
 # Builds the C sample host as a host's developer does, against the installed
 # MovieModule package with the C compiler alone (strict C90, the package's
 # header included as the host's own), checks that it needs no C++ runtime, and
-# runs it under Wine while ScreenProbe reads its window off the screen.
+# runs it under Wine while ScreenProbe reads its window off the screen. The
+# same host with windows.h included after MovieC.h, and with NO_STRICT in
+# either order, is built the same way (not run: the order changes no call).
 #   c_host_test.sh SOURCE_DIR BUILD_DIR WORK_DIR MOVIE PROBE OBJDUMP
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
@@ -19,6 +21,25 @@ cmake -S "$src/samples/c-host" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$work/install/lib/cmake/MovieModule/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$work/install" \
     -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic-errors -Werror" >/dev/null
 cmake --build "$work/build" >/dev/null || { cmake --build "$work/build"; fail "the C host does not build"; }
+
+for variant in windows-after no-strict no-strict-windows-after; do
+    cp -r "$src/samples/c-host" "$work/$variant-src"
+    main="$work/$variant-src/main.c"
+    case "$variant" in
+        *windows-after)
+            sed -i -e '/^#include <windows.h>$/d' -e 's|^#include <MovieC.h>$|&\n#include <windows.h>|' "$main"
+            want="MovieC.h windows.h" ;;
+        *) want="windows.h MovieC.h" ;;
+    esac
+    case "$variant" in no-strict*) sed -i '1i #define NO_STRICT' "$main" ;; esac
+    order="$(sed -n 's/^#include <\(windows\.h\|MovieC\.h\)>$/\1/p' "$main" | tr '\n' ' ')"
+    [ "$order" = "$want " ] || fail "the $variant host includes $order, not $want"
+    cmake -S "$work/$variant-src" -B "$work/$variant" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$work/install/lib/cmake/MovieModule/mingw-i686.cmake" -DCMAKE_PREFIX_PATH="$work/install" \
+        -DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic-errors -Werror" >/dev/null
+    cmake --build "$work/$variant" >/dev/null || { cmake --build "$work/$variant"; fail "the C host does not build ($variant)"; }
+done
+echo "chost: built also with windows.h after MovieC.h and with NO_STRICT"
 
 imports="$("$objdump" -p "$work/build/chost.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')"
 echo "chost.exe imports:" $imports

@@ -91,6 +91,24 @@ run zeros list "$(winpath "$work/zeros.ini")"
 [ "$status" = 1 ] || fail "zeros: exit status $status, expected 1"
 expect_text zeros "the last entry ('$(printf '%.0s\\x00' $(seq 40))...' (1048576 bytes)) is incomplete"
 [ "$(wc -c <"$work/zeros.out")" -lt 2000 ] || fail "zeros: $(wc -c <"$work/zeros.out") bytes printed"
+# a million blank lines read whole, as the module reads them (the rules once
+# took the square of the lines: this did not end in two minutes)
+python3 -c "import sys; sys.stdout.write('\n' * 1000000)" >"$work/blank_lines.ini"
+run blank_lines list "$(winpath "$work/blank_lines.ini")"
+[ "$status" = 0 ] || fail "blank_lines: exit status $status, expected 0"
+expect_text blank_lines 'note: the file holds no entry'
+python3 -c "import sys; sys.stdout.write('\n' * 999999 + 'sky 1 2')" >"$work/blank_then_entry.ini"
+run blank_then_entry list "$(winpath "$work/blank_then_entry.ini")"
+[ "$status" = 0 ] || fail "blank_then_entry: exit status $status, expected 0"
+expect_text blank_then_entry 'line 1000000: sky 1 2'
+# as many entries as the reading holds in a 32-bit process are also written
+# as JSON: a document of them all at once did not fit beside them
+python3 -c "import sys; sys.stdout.write('sky 1 2\n' * 4000000)" >"$work/many.ini"
+run many.json list --json "$(winpath "$work/many.ini")"
+[ "$status" = 0 ] || fail "many json: exit status $status, expected 0"
+tail -c 200 "$work/many.json.out" | grep -qF '{"line":4000000,"name":"sky","value1":1,"value2":2}],"stop":{"reason":"end-of-file"' ||
+    fail "many json: not every entry written: $(tail -c 300 "$work/many.json.out")"
+rm -f "$work/many.json.out"
 # more entries than a 32-bit process holds: said so, not a crash
 python3 -c "import sys; sys.stdout.write('a 1 2 ' * 8700000)" >"$work/too_many.ini"
 for how in text json; do
@@ -150,7 +168,7 @@ status=0
 (cd "$work/host" && "$wine_run" "$exe" list -- -x.ini) >"$work/dashdash.out" 2>"$work/dashdash.err" || status=$?
 [ "$status" = 0 ] || fail "dashdash: exit status $status, expected 0"
 expect_text dashdash 'line 1: sky 3 4'
-for args in '|an empty argument names no file' 'a b|list takes one file at most' '--xml|unknown option of list: --xml'; do
+for args in '|an empty argument is neither an option nor a file' 'a b|list takes one file at most' '--xml|unknown option of list: --xml'; do
     run usage list ${args%%|*}
     [ -n "${args%%|*}" ] || run usage list ""
     [ "$status" = 2 ] || fail "usage '${args%%|*}': exit status $status, expected 2"
@@ -170,6 +188,24 @@ expect_text missing 'the file does not exist: a background set loads no backgrou
 run folder list "$(winpath "$work/host")"
 [ "$status" = 1 ] || fail "folder: exit status $status, expected 1"
 expect_text folder 'this is a folder, not a file'
+# what is not a regular file is refused: a FIFO with nobody writing into it
+# read as an empty file, a device of zeros as an endless one. The timeout only
+# turns a reading that would wait forever into a failure.
+mkfifo "$work/fifo.ini"
+for target in "fifo|$work/fifo.ini|this is a pipe (a FIFO), not a regular file: list reads regular files only" \
+              "zero|/dev/zero|this is a device, not a regular file" "null|/dev/null|this is a device"; do
+    name="${target%%|*}"; rest="${target#*|}"; path="${rest%%|*}"
+    for how in text json; do
+        status=0
+        timeout 120 "$wine_run" "$exe" list "$(winpath "$path")" $([ $how = json ] && echo --json) \
+            >"$work/$name.$how.out" 2>"$work/$name.$how.err" || status=$?
+        [ "$status" = 1 ] || fail "$name $how: exit status $status, expected 1"
+    done
+    expect_text "$name.text" "${rest#*|}"
+    expect_text "$name.text" 'nothing was read'
+    expect_text "$name.json" '"reason":"not-a-file"'
+    expect_text "$name.json" '"line":null'
+done
 
 # --json, before or after the file: the same facts as the text
 printf 'caf\351"x 1 2\n' >"$work/quote.ini"

@@ -157,7 +157,7 @@ done | tee "$work/probe.out"
 # Shards: one run over six files, and three runs over two each, as a CI
 # matrix gives them, each with its report folder and its JSON lines in it;
 # the third run's lines are kept elsewhere, so that its sheets are found in
-# the folder --sheets names.
+# the folder --contact-sheets names.
 files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $media/check-1080p.mp4
        $media/check-width250.mp4 $work/missing.mp4"
 run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its lines into JSON
@@ -178,16 +178,16 @@ run "$work/one" "$work/one/check.jsonl" "$@"
 run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4"
 run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
 run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
-merge() {  # merge NAME [--sheets DIR] JSON...: moviehost report --out $work/NAME; its status in $status
+merge() {  # merge NAME [--contact-sheets DIR] JSON...: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
     args=""
-    if [ "$1" = --sheets ]; then args="--sheets $(winpath "$2")"; shift 2; fi
+    if [ "$1" = --contact-sheets ]; then args="--contact-sheets $(winpath "$2")"; shift 2; fi
     for f in "$@"; do args="$args $(winpath "$f")"; done
     status=0
     # shellcheck disable=SC2086
     "$wine_run" "$exe" report --out "$(winpath "$work/$name")" $args >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }
-merge merged --sheets "$work/shard3" "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
+merge merged --contact-sheets "$work/shard3" "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
 [ "$status" = 1 ] || fail "shards: exit status $status, expected 1 (files that do not play)"
 grep -qF "6 files: " "$work/merged.out" || { fail "shards: the summary does not count 6 files"; cat "$work/merged.out" "$work/merged.err"; }
 # same rows (file, verdict, codes, a sheet or none) and same counts as the one run's own report

@@ -3,8 +3,10 @@
 # first use, later runs, a build that fails, how arguments reach the program.
 # The wrapper runs in a scratch tree whose "moviehost.exe" is a small native
 # program that prints the arguments it was given, and whose "Wine" runs it
-# directly, so that what the wrapper does is seen exactly and quickly; one run
-# at the end goes through the real program under Wine.
+# directly, so that what the wrapper does is seen exactly and quickly. Which
+# arguments are paths the wrapper asks the program: the stand-in answers with
+# what the real program answered the real wrapper, under Wine, at the start.
+# Runs at the end go through the real program under Wine too.
 #   moviehost_wrapper_test.sh SOURCE_DIR WORK_DIR
 set -u
 src="$1"; work="$2"
@@ -13,6 +15,24 @@ failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 rm -rf "$work"; mkdir -p "$work"
+
+# the real wrapper asks the real program for its table once a build
+real_exe="$src/build/windows/bin/moviehost.exe"
+real_table="$src/build/windows/bin/moviehost-arguments.txt"
+if [ ! -f "$real_exe" ]; then
+    echo "FAIL: $real_exe is not built: the wrapper's table of arguments is the program's"
+    exit 1
+fi
+rm -f "$real_table"
+status=0
+MOVIEHOST_NO_BUILD=1 "$src/tools/moviehost.sh" --version >"$work/table.out" 2>"$work/table.err" || status=$?
+[ "$status" = 0 ] || fail "table: exit status $status: $(cat "$work/table.err")"
+grep -q '^moviehost [0-9]' "$work/table.out" || fail "table: the program did not run: $(cat "$work/table.out")"
+[ -s "$real_table" ] || fail "table: the wrapper kept no table of the program's arguments"
+for line in 'report --out path' 'check --game-dir base' 'check operands path' 'list --json switch'; do
+    grep -qxF "$line" "$real_table" || fail "table: no '$line' in what the program said: $(cat "$real_table")"
+done
+cp "$real_table" "$work/table.txt"
 tree="$work/tree"
 mkdir -p "$tree/tools" "$tree/cmake" "$work/cwd"
 cp "$src/tools/moviehost.sh" "$src/tools/setup.sh" "$tree/tools/"
@@ -38,9 +58,27 @@ cat >"$tree/CMakePresets.json" <<'JSON'
 JSON
 cat >"$tree/fake.cpp" <<'CPP'
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--argument-table") == 0) {
+        // the real program's table, as Windows ends its lines, after a line of Wine's
+        if (FILE* asked = std::fopen(std::getenv("FAKE_ASKED"), "a")) {
+            std::fputs("asked\n", asked);
+            std::fclose(asked);
+        }
+        FILE* table = std::fopen(std::getenv("FAKE_TABLE"), "r");
+        if (!table) return 1;
+        std::puts("0024:fixme:ntdll:NtQuerySystemInformation info_class SYSTEM_PERFORMANCE_INFORMATION\r");
+        char line[512];
+        while (std::fgets(line, sizeof line, table)) {
+            line[std::strcspn(line, "\n")] = 0;
+            std::printf("%s\r\n", line);
+        }
+        std::fclose(table);
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) std::puts("usage: fake moviehost");
     for (int i = 1; i < argc; ++i) std::printf("arg:%s\n", argv[i]);
     std::fputs("ALSA lib pcm.c: no sound card\nfake: a complaint of its own\n", stderr);
@@ -50,6 +88,8 @@ int main(int argc, char** argv)
 }
 CPP
 export MOVIE_WINEPREFIX="$work/prefix"
+export FAKE_TABLE="$work/table.txt" FAKE_ASKED="$work/asked.log"
+asked() { [ -f "$FAKE_ASKED" ] && wc -l <"$FAKE_ASKED" | tr -d ' ' || echo 0; }
 unset MOVIEHOST_NO_BUILD MOVIEHOST_PLATFORM_LOG
 
 # wrap NAME ARGS...: the wrapper run from $work/cwd; stdout, stderr, status
@@ -68,12 +108,15 @@ wrap first list a.ini
 has first err "moviehost: building moviehost, once"
 has first err "moviehost: making the Wine prefix"
 has first out "arg:Z:$(printf '%s' "$work/cwd/a.ini" | tr '/' '\\')"
+[ "$(asked)" = 1 ] || fail "first: the program was asked for its table $(asked) times, expected once"
 wrap later list a.ini
+[ "$(asked)" = 1 ] || fail "later: the program was asked for its table again, with the same build"
 [ "$status" = 0 ] || fail "later: exit status $status"
 [ "$(cat "$work/later.err")" = "fake: a complaint of its own" ] || { fail "later: stderr is not only the program's own"; cat "$work/later.err"; }
 touch "$tree/fake.cpp"
 wrap rebuild list a.ini
 has rebuild err "moviehost: building moviehost"
+[ "$(asked)" = 2 ] || fail "rebuild: the program was not asked for its table again after a build"
 
 # the program is built from here on, as MOVIEHOST_NO_BUILD says
 export MOVIEHOST_NO_BUILD=1
@@ -103,7 +146,48 @@ list --json                                    >list|--json
 check --jobs 4 a.avi                           >check|--jobs|4|$W\\a.avi
 check -- --jobs 4                              >check|--|$W\\--jobs|$W\\4
 play - x                                       >play|$W\\-|$W\\x
+--screenshot=a.png a.mp4                       >--screenshot=$W\\a.png|$W\\a.mp4
+play --screenshot= a.mp4                       >play|--screenshot=|$W\\a.mp4
+check --junit j.xml --csv=/tmp/c.csv a.avi     >check|--junit|$W\\j.xml|--csv=Z:\\tmp\\c.csv|$W\\a.avi
+check --report=r=1 --timeout=5 --jobs=2 a.avi  >check|--report=$W\\r=1|--timeout=5|--jobs=2|$W\\a.avi
+check --game-dir=/games/g movies/intro.avi     >check|--game-dir=Z:\\games\\g|movies\\intro.avi
+check --screenshot --json a.avi                >check|--screenshot|$W\\--json|$W\\a.avi
+check --bogus x --json=1 a.avi                 >check|--bogus|$W\\x|--json=1|$W\\a.avi
+report --out r a.jsonl                         >report|--out|$W\\r|$W\\a.jsonl
+report --out=/tmp/r --junit j.xml --csv c.csv a.jsonl >report|--out=Z:\\tmp\\r|--junit|$W\\j.xml|--csv|$W\\c.csv|$W\\a.jsonl
+report a.jsonl --out r -- --out                >report|$W\\a.jsonl|--out|$W\\r|--|$W\\--out
+report --screenshot s a.jsonl                  >report|--screenshot|$W\\s|$W\\a.jsonl
+list --out r                                   >list|--out|$W\\r
+list --game-dir g a.ini                        >list|--game-dir|$W\\g|$W\\a.ini
+--help --game-dir                              >--help|--game-dir
 EOF2
+
+# every option of every command as the program's table names it, in both
+# forms: a path's value becomes a Windows path, any other stays as it is;
+# a file after it is a path unless the option makes the files relative
+while read -r command option kind; do
+    [ "$option" != operands ] || continue
+    case "$kind" in
+        path) value=v; want="$W\\v"; file="$W\\f" ;;
+        base) value=v; want="$W\\v"; file=f ;;
+        text) value=5; want=5; file="$W\\f" ;;
+        switch) value=""; file="$W\\f" ;;
+    esac
+    case "$option" in --help|-h|--version) continue ;; esac
+    if [ -n "$value" ]; then
+        wrap every "$command" "$option" "$value" f
+        expected="$command|$option|$want|$file"
+        got="$(sed -n 's/^arg://p' "$work/every.out" | paste -sd '|')"
+        [ "$got" = "$expected" ] || fail "$command $option $value f: got '$got', expected '$expected'"
+        wrap every "$command" "$option=$value" f
+        expected="$command|$option=$want|$file"
+    else
+        wrap every "$command" "$option" f
+        expected="$command|$option|$file"
+    fi
+    got="$(sed -n 's/^arg://p' "$work/every.out" | paste -sd '|')"
+    [ "$got" = "$expected" ] || fail "$command $option${value:+=$value} f: got '$got', expected '$expected'"
+done <"$work/table.txt"
 
 # the Xvfb it starts holds the windows of --jobs N side by side, columns and
 # rows as near square as they go; a display of the user's own is used as it
@@ -129,6 +213,8 @@ done <<EOF2
 >check --jobs 65 a.avi                       >
 >check --jobs 00000004 a.avi                 >
 >check -- --jobs 4                           >
+>check --jobs=4 a.avi                        >2120x1640
+>check --screenshot --jobs 4 a.avi           >
 :7>check --jobs 4 a.avi                      >
 EOF2
 
@@ -152,6 +238,19 @@ has help out "usage: fake moviehost"
 for variable in MOVIEHOST_NO_BUILD MOVIEHOST_PLATFORM_LOG MOVIE_WINEPREFIX DISPLAY WINEDEBUG WINEDLLOVERRIDES; do
     has help out "$variable"
 done
+# and which options take a path, as the program's table says
+for option in $(awk '$3 == "path" && $2 != "operands" { print $2 }' "$work/table.txt"); do
+    grep -q -- " $option\( \|$\)" "$work/help.out" || fail "help: $option not named as a path"
+done
+
+# a program that does not say which arguments are paths: none is guessed
+rm -f "$tree/build/windows/bin/moviehost-arguments.txt"
+FAKE_TABLE="$work/none.txt"
+wrap notable list a.ini
+FAKE_TABLE="$work/table.txt"
+[ "$status" = 3 ] || fail "notable: exit status $status, expected 3"
+has notable err "did not say which of its arguments are paths"
+grep -q '^arg:' "$work/notable.out" && fail "notable: the program ran without its table"
 
 # a build that fails: the compiler's errors, a non-zero status, and the old
 # program is not run
@@ -238,6 +337,15 @@ if [ -f "$src/build/windows/bin/moviehost.exe" ]; then
         "$src/build/windows/media/check-fade.mp4") >"$work/real2.out" 2>"$work/real2.err" || status=$?
     has real2 out "2 files: "
     grep -q "side by side\|the screen shows" "$work/real2.err" && fail "real2: $(cat "$work/real2.err")"
+    # report --out, as the guide tells Linux users to merge shards: the
+    # folder reaches the program as a Windows path
+    printf 'not a line of check --json\n' >"$work/cwd/shard.jsonl"
+    status=0
+    (cd "$work/cwd" && MOVIEHOST_NO_BUILD=1 "$src/tools/moviehost.sh" report --out "merged report" shard.jsonl) \
+        >"$work/real3.out" 2>"$work/real3.err" || status=$?
+    [ "$status" = 1 ] || fail "real3: exit status $status, expected 1 (a line not read): $(cat "$work/real3.err")"
+    has real3 out "report: $W\\merged report\\index.html"
+    [ -f "$work/cwd/merged report/index.html" ] || fail "real3: no index.html in the folder given to --out"
 fi
 
 [ "$failures" = 0 ] && echo "moviehost wrapper: all checks passed"

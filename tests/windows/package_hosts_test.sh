@@ -13,6 +13,10 @@
 #               the linker's default /SAFESEH
 #   d3d9host    GCC, a Direct3D 9 host
 #
+# host, c-host and msvc-c-host are also built, not run, as a host written
+# with windows.h after the package's headers would be (the order changes no
+# call), and c-host and msvc-c-host with NO_STRICT.
+#
 # ScreenProbe reads each plain host's window off the screen (the movie's
 # quarters in the 800x600 rectangle); D3DHostScreenCheck watches the Direct3D
 # host and leaves its pictures in SHOTS_DIR.
@@ -48,6 +52,30 @@ build() {
         fail "the build of samples/$2 ($1) refers to the source or build tree (files above)"; return 1
     fi
 }
+
+# variant NAME SAMPLE LAST TOOLCHAIN EDIT: samples/SAMPLE copied to
+# samples/NAME of the package, its main source with <windows.h> moved after
+# the include of LAST (EDIT "after") or NO_STRICT defined first ("no-strict"),
+# then built like the samples.
+variant() {
+    rm -rf "$top/samples/$1"; cp -r "$top/samples/$2" "$top/samples/$1"
+    main="$(ls "$top/samples/$1"/main.c*)"
+    case "$5" in
+        after) sed -i -e '/^#include <windows.h>$/d' -e "s|^#include <$3>\$|&\\n#include <windows.h>|" "$main" ;;
+        no-strict) sed -i '1i #define NO_STRICT' "$main" ;;
+    esac
+    last="$(grep -n "^#include <$3>$" "$main" | cut -d: -f1)"; windows="$(grep -n '^#include <windows.h>$' "$main" | cut -d: -f1)"
+    case "$5:$windows" in
+        after:$((last + 1))|no-strict:*[0-9]) ;;
+        *) fail "$1: windows.h at line $windows of the edited sample, $3 at $last"; return 1 ;;
+    esac
+    build "$1" "$1" "$4"
+}
+variant host-windows-after host PerMovie.h "$cmakedir/mingw-i686.cmake" after || true
+variant c-host-windows-after c-host MovieC.h "$cmakedir/mingw-i686.cmake" after || true
+variant c-host-no-strict c-host MovieC.h "$cmakedir/mingw-i686.cmake" no-strict || true
+variant msvc-c-host-windows-after msvc-c-host MovieC.h "$top/samples/msvc-c-host/clang-msvc-i686.cmake" after || true
+variant msvc-c-host-no-strict msvc-c-host MovieC.h "$top/samples/msvc-c-host/clang-msvc-i686.cmake" no-strict || true
 
 mkdir -p "$work/run"
 cp -r "$top/samples/client_config" "$work/run/"
@@ -130,5 +158,5 @@ if build d3d9host d3d9host "$cmakedir/mingw-i686.cmake"; then
         "$(winpath "$movie")" "$(winpath "$shots")" 2>/dev/null || fail "d3d9host: the screen check failed ($?)"
 fi
 
-[ "$failures" = 0 ] && echo "package hosts: five samples built from the ZIP alone, each seen playing on the screen"
+[ "$failures" = 0 ] && echo "package hosts: five samples built from the ZIP alone, each seen playing on the screen; three built also with windows.h after the package's headers, two with NO_STRICT"
 exit "$failures"

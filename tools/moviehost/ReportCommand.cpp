@@ -6,27 +6,11 @@
 #include "ReportMerge.h"
 #include "Sheets.h"
 #include "Text.h"
+#include "cli/Commands.h"
 
 namespace moviehost {
 
 namespace {
-
-const char kReportUsage[] =
-    "usage: moviehost report --out DIR [--sheets FOLDER]... [--] FILE.jsonl...\n"
-    "\n"
-    "Builds one report, DIR\\index.html and the contact sheets beside it, from the\n"
-    "JSON lines of several 'moviehost check --json' runs (a CI matrix, several\n"
-    "machines). A file checked in more than one run keeps its later line (the\n"
-    "later FILE.jsonl, the later line), and the report says so. A contact sheet is\n"
-    "taken by its own name from beside its JSON file, or else from each FOLDER\n"
-    "given with --sheets, and only when it is a PNG: the path a line names is not\n"
-    "followed, and the page says which sheets it did not take. Lines that are not a file's\n"
-    "JSON object, or whose figures no check can have measured, are counted and\n"
-    "named, and the rest is read.\n"
-    "\n"
-    "The exit status is 0 when every file plays, 1 when one does not, a line\n"
-    "could not be read or none was, 2 for a usage error or a report that cannot\n"
-    "be written.\n";
 
 // A file's bytes, when it is a regular file of at most `largest` bytes: a
 // FIFO or a device would read as empty or never end, and is refused as
@@ -71,35 +55,21 @@ std::wstring FullPath(const std::wstring& path)
 
 int RunReport(const std::vector<std::string>& args)
 {
-    std::string out;
-    std::vector<std::string> sheets;
-    std::vector<std::string> files;
-    bool filesOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            files.push_back(arg);
-        } else if (arg == "--") {
-            filesOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            Out(kReportUsage);
-            return 0;
-        } else if (arg == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
-            out = args[++i];
-        } else if (arg == "--sheets" && i + 1 < args.size() && !args[i + 1].empty()) {
-            sheets.push_back(args[++i]);
-        } else {
-            Err("moviehost report: " +
-                (arg == "--out" || arg == "--sheets" ? arg + " needs a folder" : "unknown option " + arg) +
-                "\nmoviehost report --help says how to use it\n");
-            return 2;
-        }
-    }
-    if (out.empty() || files.empty()) {
-        Err(std::string("moviehost report: ") + (out.empty() ? "--out DIR is needed" : "give at least one JSON-lines file") +
-            "\nmoviehost report --help says how to use it\n");
+    ReportOptions options;
+    std::string message;
+    switch (ParseReport(args, options, message)) {
+    case Parsed::kRun:
+        break;
+    case Parsed::kError:
+        Err(message);
         return 2;
+    default:
+        Out(message);
+        return 0;
     }
+    const std::string& out = options.out;
+    const std::vector<std::string>& files = options.files;
+    const std::vector<std::string>& sheets = options.sheets;
     const std::wstring dir = FullPath(Wide(out));
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ? !CreateDirectoryW(dir.c_str(), nullptr) : !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -118,7 +88,7 @@ int RunReport(const std::vector<std::string>& args)
 
     // Each sheet into the report's folder, so that it stays one folder: by
     // its own name from beside the run's JSON file (a CI job keeps the two
-    // together) or from the folder --sheets names, and only when its bytes
+    // together) or from the folder --contact-sheets names, and only when its bytes
     // are a PNG. The path the line gives is another machine's, or anything.
     std::vector<ReportRow> rows;
     std::vector<std::string> notes = merger.Notes();

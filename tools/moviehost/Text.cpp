@@ -93,6 +93,26 @@ std::string ValidUtf8(const std::string& text)
     return out;
 }
 
+std::string Utf8FromBytes(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t left = bytes.size();
+    while (left) {
+        const size_t n = SequenceLength(p, left);
+        if (n) {
+            out.append(reinterpret_cast<const char*>(p), n);
+        } else {
+            out += static_cast<char>(0xC0 | p[0] >> 6);
+            out += static_cast<char>(0x80 | (p[0] & 0x3F));
+        }
+        p += n ? n : 1;
+        left -= n ? n : 1;
+    }
+    return out;
+}
+
 std::string Excerpt(const std::string& text, size_t maxChars)
 {
     // the offsets at which characters start (the text is valid UTF-8 here)

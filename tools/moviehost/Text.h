@@ -45,6 +45,9 @@ std::string JsonString(const std::string& utf8);  // quoted and escaped, invalid
 // Text made safe to put into UTF-8 output: every invalid sequence (a stray
 // byte, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD.
 std::string ValidUtf8(const std::string& text);
+// Bytes that may be any text at all as UTF-8 with nothing lost: valid UTF-8 as
+// it stands, every other byte as the character of its number (as in Latin-1).
+std::string Utf8FromBytes(const std::string& bytes);
 
 // At most `maxChars` characters of `text`, cut at characters, with its start
 // and its end kept around "...": a path's end names the file.

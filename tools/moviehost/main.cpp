@@ -1,11 +1,8 @@
 // moviehost: a host program that plays movies through the movie module the
 // way a game host does, and tells the person running it what happened.
 //
-//   moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]
-//   moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]
-//                   [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...
-//   moviehost list [--json] [--] [FILE]
-//   moviehost report --out DIR [--] FILE.jsonl...
+// Its commands and options are those of the table in cli/Commands.cpp;
+// moviehost --help lists them.
 #include <windows.h>
 #include <dshow.h>
 
@@ -32,6 +29,7 @@
 #include "Screenshot.h"
 #include "SelfCheck.h"
 #include "Text.h"
+#include "cli/Commands.h"
 
 using namespace moviehost;
 
@@ -39,59 +37,6 @@ namespace {
 
 constexpr int kClientWidth = 1024;  // bigger than the video's rectangle,
 constexpr int kClientHeight = 768;  // so that what lies outside it shows
-
-const char kUsage[] =
-    "usage: moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
-    "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
-    "                       [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...\n"
-    "       moviehost list [--json] [--] [FILE]\n"
-    "       moviehost report --out DIR [--] FILE.jsonl...\n"
-    "       moviehost --version\n"
-    "\n"
-    "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
-    "Create, SetMovie, Play, Draw on each paint request, IsPlaying polled, Stop) in a\n"
-    "1024x768 window, and says of each: \"plays\", \"partial\" (it plays, but a player\n"
-    "would see a fault: part of the 800x600 rectangle without picture, the video in\n"
-    "another window, an end well before the length, a sound stream that cannot be\n"
-    "decoded) or \"does not play\", with the reasons. play (the same as no command)\n"
-    "checks one movie so, in the window for the person watching; without FILE it\n"
-    "plays the sample movie made by the build.\n"
-    "\n"
-    "  --screenshot   one movie: a PNG contact sheet of it; check: a folder for one\n"
-    "                 sheet a file (frames over the movie's length, each with its time,\n"
-    "                 the 800x600 rectangle outlined)\n"
-    "  --report DIR   writes DIR\\index.html, a row and a contact sheet a file, for a browser\n"
-    "  --json         one JSON object a file, a line each, on standard output\n"
-    "  --quick        judges from the graph and the first frames, without playing to\n"
-    "                 the end (the end check is left out)\n"
-    "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
-    "                 path checks apply to those relative paths\n"
-    "  --timeout S    waits at most S seconds for a movie's end\n"
-    "  --jobs N       check: N files at once (1 to 64, default 1), each in a player\n"
-    "                 and a window of its own, side by side from the desktop's top\n"
-    "                 left corner, none over another. A desktop too small for N\n"
-    "                 windows gets as many as it holds, and the check says so:\n"
-    "                 the verdicts do not depend on N, only the time taken does.\n"
-    "                 Output comes in the order of the files, whatever order they\n"
-    "                 finish in. The check reads each window's picture off the\n"
-    "                 screen: while it runs keep every other window off those\n"
-    "                 windows, do not move or minimise them, and let nothing come\n"
-    "                 on top of them (notifications, a screen saver, the lock screen)\n"
-    "  --             ends the options: every argument after it is a file, even\n"
-    "                 one that begins with -\n"
-    "  --version      prints moviehost's version\n"
-    "\n"
-    "list reads a background list file (by default client_config\\permovie.ini of the\n"
-    "current folder) with the module's own reading code and prints the entries a\n"
-    "background set would load, with their line numbers, where and why reading stops,\n"
-    "and what is probably a mistake; --json prints it as one JSON object. Its exit\n"
-    "status is 1 when the file would not load as written.\n"
-    "\n"
-    "report builds one report (DIR\\index.html and the contact sheets) from the\n"
-    "JSON lines of several check --json runs; moviehost report --help says more.\n"
-    "\n"
-    "The exit status is 1 when a file would not play or entries would be ignored,\n"
-    "2 for a usage error.\n";
 
 cMovieView* g_paintingView = nullptr;
 
@@ -165,18 +110,7 @@ std::string WindowJson(HWND hwnd)
                   static_cast<unsigned long long>(g_windowOpened));
 }
 
-struct Options {
-    bool check = false;
-    std::vector<std::string> files;  // UTF-8, as given
-    std::string screenshot;          // a file for one movie, a folder for check
-    std::string report;
-    std::string gameDir;
-    bool json = false;
-    bool quick = false;
-    double timeout = 0.0;  // 0: from the movie's length
-    int jobs = 1;
-    bool version = false;
-};
+using Options = CheckOptions;
 
 std::string SampleMovie()
 {
@@ -227,86 +161,6 @@ std::vector<std::string> Expand(const std::string& file)
     std::vector<std::string> matches;
     for (const std::string& name : names) matches.push_back(dir + name);
     return matches.empty() ? std::vector<std::string>{file} : matches;
-}
-
-bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error)
-{
-    size_t i = 1;
-    if (i < args.size() && args[i] == "check") {
-        options.check = true;
-        ++i;
-    } else if (i < args.size() && args[i] == "play") {
-        ++i;
-    }
-    bool filesOnly = false;
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.empty()) {
-            error = "an empty argument is neither an option nor a file";
-            return false;
-        }
-        if (filesOnly || arg[0] != '-' || arg == "-") {
-            options.files.push_back(arg);
-        } else if (arg == "--") {
-            filesOnly = true;
-        } else if (arg == "--help" || arg == "-h") {
-            error.clear();
-            return false;
-        } else if (arg == "--version") {
-            options.version = true;
-            return true;
-        } else if (arg == "--json" || arg == "--quick") {
-            if (!options.check) {
-                error = arg + " belongs to 'moviehost check'";
-                return false;
-            }
-            (arg == "--json" ? options.json : options.quick) = true;
-        } else if (arg == "--screenshot" || arg == "--timeout" || arg == "--report" || arg == "--game-dir" ||
-                   arg == "--jobs") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            if (!options.check && (arg == "--report" || arg == "--game-dir" || arg == "--jobs")) {
-                error = arg + " belongs to 'moviehost check'";
-                return false;
-            }
-            const std::string& value = args[++i];
-            if (arg == "--screenshot") {
-                options.screenshot = value;
-            } else if (arg == "--report") {
-                options.report = value;
-            } else if (arg == "--game-dir") {
-                options.gameDir = value;
-            } else if (arg == "--jobs") {
-                if (!ParseJobs(value, options.jobs)) {
-                    error = Format("--jobs needs a whole number of files at once, from 1 to %d, not '", kJobsMax) +
-                            value + "'";
-                    return false;
-                }
-            } else {
-                char* end = nullptr;
-                options.timeout = std::strtod(value.c_str(), &end);
-                if (!end || *end || !(options.timeout > 0)) {
-                    error = "--timeout needs a number of seconds, not '" + value + "'";
-                    return false;
-                }
-            }
-        } else {
-            error = "unknown option " + arg + "; put -- before file names that begin with -";
-            return false;
-        }
-    }
-    if (options.check && options.files.empty()) {
-        error = "check needs at least one movie file";
-        return false;
-    }
-    if (!options.check && options.files.size() > 1) {
-        error = "give one movie to play, or use 'moviehost check FILE...'";
-        return false;
-    }
-    if (options.files.empty()) options.files.push_back(SampleMovie());
-    return true;
 }
 
 // Sheet names never collide: the movie's own name, for people, and a hash of
@@ -402,40 +256,25 @@ bool Flag(const JsonValue& answer, const char* key)
 int RunChild()
 {
     const std::vector<std::string> args = CommandLineArguments();
-    CheckSettings settings;
-    std::vector<std::wstring> sheets;
-    std::wstring reportSheet, folder;
-    std::string file;
-    PlatformFacts platform;
-    bool selfCheck = false, wait = false;
-    int x = 0, y = 0;  // where its window goes
-    for (size_t i = 3; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool value = i + 1 < args.size();
-        if (arg == "--quick") {
-            settings.quick = true;
-        } else if (arg == "--index" && value) {
-            settings.index = std::atoi(args[++i].c_str());
-        } else if (arg == "--count" && value) {
-            settings.count = std::atoi(args[++i].c_str());
-        } else if (arg == "--timeout" && value) {
-            settings.timeout = std::strtod(args[++i].c_str(), nullptr);
-        } else if (arg == "--sheet" && value) {
-            sheets.push_back(Wide(args[++i]));
-        } else if (arg == "--report-sheet" && value) {
-            reportSheet = Wide(args[++i]);
-        } else if (arg == "--folder" && value) {
-            folder = Wide(args[++i]);
-        } else if (arg == "--self-check") {
-            selfCheck = true;
-        } else if (arg == "--at" && value) {
-            std::sscanf(args[++i].c_str(), "%d,%d", &x, &y);
-        } else if (arg == "--wait") {
-            wait = true;
-        } else if (arg == "--" && value) {
-            file = args[++i];
-        }
+    ChildOptions given;
+    std::string error;
+    if (!ParseChild(std::vector<std::string>(args.begin() + std::min<size_t>(3, args.size()), args.end()), given,
+                    error)) {
+        Err("moviehost: " + error + "\n");
+        return 2;
     }
+    CheckSettings settings;
+    settings.quick = given.quick;
+    settings.index = given.index;
+    settings.count = given.count;
+    settings.timeout = given.timeout;
+    std::vector<std::wstring> sheets;
+    for (const std::string& sheet : given.sheets) sheets.push_back(Wide(sheet));
+    std::wstring reportSheet = Wide(given.reportSheet), folder = Wide(given.folder);
+    const std::string file = given.file;
+    PlatformFacts platform;
+    const bool selfCheck = given.selfCheck, wait = given.wait;
+    int x = given.x, y = given.y;  // where its window goes
     if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
     if (selfCheck) {
         HWND hwnd = MakeWindow(x, y);
@@ -451,10 +290,6 @@ int RunChild()
         // the first file's window waits for it to go, and destroying it
         // takes Wine 2 s
         return 0;
-    }
-    if (file.empty()) {
-        Err("moviehost: check --child is moviehost's own: it needs -- FILE\n");
-        return 2;
     }
     cMovieView* view = GetcMovieView();  // gives this thread COM, too
     if (wait) {
@@ -591,17 +426,19 @@ std::unique_ptr<ChildProcess> StartChild(const Options& options, const std::stri
                                          const std::wstring& shotDir, const std::wstring& reportDir,
                                          const std::wstring& singleShot)
 {
-    std::vector<std::string> args = {"check", "--child", "--wait", "--index", Format("%u", static_cast<unsigned>(index)),
-                                     "--count", Format("%u", static_cast<unsigned>(count))};
-    if (options.quick) args.push_back("--quick");
-    if (options.timeout > 0) args.insert(args.end(), {"--timeout", Format("%.3f", options.timeout)});
+    ChildOptions given;
+    given.wait = true;
+    given.index = static_cast<int>(index);
+    given.count = static_cast<int>(count);
+    given.quick = options.quick;
+    given.timeout = options.timeout;
     const std::string name = SheetName(file);
-    if (!singleShot.empty()) args.insert(args.end(), {"--sheet", Utf8(singleShot)});
-    if (!shotDir.empty()) args.insert(args.end(), {"--sheet", Utf8(shotDir + L"\\" + Wide(name))});
-    if (!reportDir.empty()) args.insert(args.end(), {"--report-sheet", Utf8(reportDir + L"\\" + Wide(name))});
-    // The folder the files are relative to, as an argument: a process cannot
-    // start in a folder whose path is longer than MAX_PATH, as a game's may be.
-    args.insert(args.end(), {"--folder", CurrentFolder(), "--", file});
+    if (!singleShot.empty()) given.sheets.push_back(Utf8(singleShot));
+    if (!shotDir.empty()) given.sheets.push_back(Utf8(shotDir + L"\\" + Wide(name)));
+    if (!reportDir.empty()) given.reportSheet = Utf8(reportDir + L"\\" + Wide(name));
+    given.folder = CurrentFolder();
+    given.file = file;
+    const std::vector<std::string> args = ChildArguments(given);
     std::unique_ptr<ChildProcess> child(new ChildProcess);
     child->Start(args, options.timeout);
     return child;
@@ -639,7 +476,11 @@ bool OutcomeOf(const ChildProcess& child, const std::string& file, bool over, Ch
 PlatformFacts CheckPlatformInChild(ChildProcess& child, const ScreenRect& at)
 {
     PlatformFacts platform;
-    if (child.Start({"check", "--child", "--self-check", "--at", Format("%d,%d", at.left, at.top)}, 0.0))
+    ChildOptions given;
+    given.selfCheck = true;
+    given.x = at.left;
+    given.y = at.top;
+    if (child.Start(ChildArguments(given), 0.0))
         while (!child.Poll(nullptr) && !child.answered()) Sleep(20);
     const JsonValue* found = child.answered() ? child.answer().Find("platform") : nullptr;
     if (!found || !PlatformFromJson(*found, platform)) {
@@ -983,30 +824,34 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) return moviehost::RunList(argc - 2, argv + 2, kUsage);
-    if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
+    if (argc >= 2 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "report") == 0)) {
         const std::vector<std::string> args = CommandLineArguments();
-        return moviehost::RunReport(std::vector<std::string>(args.begin() + 2, args.end()));
+        const std::vector<std::string> rest(args.begin() + std::min<size_t>(2, args.size()), args.end());
+        return std::strcmp(argv[1], "list") == 0 ? moviehost::RunList(rest) : moviehost::RunReport(rest);
     }
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[2], "--child") == 0) return RunChild();
     if (TestFault() == "sleep") Sleep(INFINITE);  // a grandchild that a hung child left behind
 
     Options options;
     std::string error;
-    if (!ParseArguments(CommandLineArguments(), options, error)) {
-        if (error.empty()) {
-            Out(kUsage);
-            return 0;
-        }
-        // a line that says what is wrong, and where the help is, rather
-        // than the whole help in front of it
-        Err("moviehost: " + error + "\nmoviehost --help lists the commands and options\n");
-        return 2;
-    }
-    if (options.version) {
+    const std::vector<std::string> args = CommandLineArguments();
+    switch (ParsePlayOrCheck(std::vector<std::string>(args.begin() + std::min<size_t>(1, args.size()), args.end()),
+                             options, error)) {
+    case Parsed::kRun:
+        break;
+    case Parsed::kShow:
+        Out(error);
+        return 0;
+    case Parsed::kVersion:
         Out("moviehost " MOVIEHOST_VERSION "\n");
         return 0;
+    case Parsed::kError:
+        // a line that says what is wrong, and where the help is, rather
+        // than the whole help in front of it
+        Err(error);
+        return 2;
     }
+    if (options.files.empty()) options.files.push_back(SampleMovie());
     std::wstring shotDir, reportDir;
     if (options.check && !options.screenshot.empty() && !PrepareFolder(options.screenshot, "screenshot", shotDir, error)) {
         Err("moviehost: " + error + "\n");
