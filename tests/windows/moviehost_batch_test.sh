@@ -6,7 +6,7 @@
 # the players of the files named crash.mp4 and hang.mp4 and the grandchild
 # (this program with no arguments) still running
 leftovers() {
-    winexe="$(winpath "$exe")"
+    winexe="$(winpath "$faults_exe")"
     for p in /proc/[0-9]*; do
         args="$(cat "$p/cmdline" 2>/dev/null | tr '\0' ' ')"
         case "$args" in
@@ -15,12 +15,16 @@ leftovers() {
     done
 }
 
-# A player that crashes and one that hangs (test-only faults, met while the
-# movie plays), in the middle of a batch.
+# A player that crashes and one that hangs (faults of the test build, met
+# while the movie plays), in the middle of a batch.
 cp "$media/quarters.mp4" "$work/crash.mp4"
 cp "$media/quarters.mp4" "$work/hang.mp4"
+# the shipped program reads no such variable: its player of crash.mp4 answers
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run shipped check --quick -- "$(winpath "$work/crash.mp4")"
+grep -q "the player crashed" "$work/shipped.out" && fail "shipped: moviehost.exe injects the test build's faults"
+grep -qF "  rendered:   yes" "$work/shipped.out" || { fail "shipped: crash.mp4 was not checked"; cat "$work/shipped.out"; }
 status=0
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$exe" check --timeout 4 -- \
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_exe" check --timeout 4 -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$work/crash.mp4")" "$(winpath "$work/hang.mp4")" \
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"

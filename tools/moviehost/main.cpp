@@ -23,6 +23,8 @@
 #include "Batch.h"
 #include "CheckCommand.h"
 #include "ChildProcess.h"
+#include "FactsJson.h"
+#include "Json.h"
 #include "Judge.h"
 #include "ListCommand.h"
 #include "MovieView.h"
@@ -32,6 +34,7 @@
 #include "Screenshot.h"
 #include "SelfCheck.h"
 #include "Text.h"
+#include "Writer.h"
 
 using namespace moviehost;
 
@@ -43,9 +46,10 @@ constexpr int kClientHeight = 768;  // so that what lies outside it shows
 const char kUsage[] =
     "usage: moviehost [play] [--screenshot FILE.png] [--timeout S] [--] [FILE]\n"
     "       moviehost check [--screenshot DIR] [--report DIR] [--json] [--quick]\n"
+    "                       [--junit FILE] [--csv FILE]\n"
     "                       [--game-dir DIR] [--timeout S] [--jobs N] [--] FILE...\n"
     "       moviehost list [--json] [--] [FILE]\n"
-    "       moviehost report --out DIR [--] FILE.jsonl...\n"
+    "       moviehost report --out DIR [--junit FILE] [--csv FILE] [--] FILE.jsonl...\n"
     "       moviehost --version\n"
     "\n"
     "Plays movie files through Movie.dll exactly as a game host does (GetcMovieView,\n"
@@ -62,6 +66,8 @@ const char kUsage[] =
     "                 the 800x600 rectangle outlined)\n"
     "  --report DIR   writes DIR\\index.html, a row and a contact sheet a file, for a browser\n"
     "  --json         one JSON object a file, a line each, on standard output\n"
+    "  --junit FILE   check: writes FILE as JUnit XML, a test case a file, for CI\n"
+    "  --csv FILE     check: writes FILE as CSV, a row a file\n"
     "  --quick        judges from the graph and the first frames, without playing to\n"
     "                 the end (the end check is left out)\n"
     "  --game-dir DIR the files are relative to DIR, as the game passes them; the\n"
@@ -157,12 +163,13 @@ HWND MakeWindow(int x, int y)
 // Where the window is on the screen, its frame's, and since when: a child's
 // answer carries it, for a parent running several to show that none covered
 // another.
-std::string WindowJson(HWND hwnd)
+nlohmann::json Rect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+nlohmann::json WindowJson(HWND hwnd)
 {
     RECT r = {};
-    if (!GetWindowRect(hwnd, &r)) return "null";
-    return Format("{\"rect\":[%ld,%ld,%ld,%ld],\"opened_ms\":%llu}", r.left, r.top, r.right, r.bottom,
-                  static_cast<unsigned long long>(g_windowOpened));
+    if (!GetWindowRect(hwnd, &r)) return nullptr;
+    return {{"rect", Rect(r)}, {"opened_ms", g_windowOpened}};
 }
 
 struct Options {
@@ -170,6 +177,7 @@ struct Options {
     std::vector<std::string> files;  // UTF-8, as given
     std::string screenshot;          // a file for one movie, a folder for check
     std::string report;
+    std::string junit, csv;  // files
     std::string gameDir;
     bool json = false;
     bool quick = false;
@@ -262,12 +270,13 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             }
             (arg == "--json" ? options.json : options.quick) = true;
         } else if (arg == "--screenshot" || arg == "--timeout" || arg == "--report" || arg == "--game-dir" ||
-                   arg == "--jobs") {
+                   arg == "--jobs" || arg == "--junit" || arg == "--csv") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = arg + " needs a value";
                 return false;
             }
-            if (!options.check && (arg == "--report" || arg == "--game-dir" || arg == "--jobs")) {
+            if (!options.check && (arg == "--report" || arg == "--game-dir" || arg == "--jobs" || arg == "--junit" ||
+                                   arg == "--csv")) {
                 error = arg + " belongs to 'moviehost check'";
                 return false;
             }
@@ -278,6 +287,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
                 options.report = value;
             } else if (arg == "--game-dir") {
                 options.gameDir = value;
+            } else if (arg == "--junit" || arg == "--csv") {
+                (arg == "--junit" ? options.junit : options.csv) = value;
             } else if (arg == "--jobs") {
                 if (!ParseJobs(value, options.jobs)) {
                     error = Format("--jobs needs a whole number of files at once, from 1 to %d, not '", kJobsMax) +
@@ -343,9 +354,11 @@ std::string SheetName(const std::string& file)
 // answer in time gives its file "does not play" with the cause, and the batch
 // goes on with the next file.
 
-// Test-only: MOVIEHOST_TEST_CHILD_FAULT=crash:NAME,hang:NAME... makes the
-// child checking a file of that name crash, or hang with a grandchild of its
-// own, while its movie plays; "sleep" is that grandchild. Nothing else reads it.
+#ifdef MOVIEHOST_TEST_FAULTS
+// The test build's (moviehost-faults.exe, never installed):
+// MOVIEHOST_TEST_CHILD_FAULT=crash:NAME,hang:NAME... makes the child checking
+// a file of that name crash, or hang with a grandchild of its own, while its
+// movie plays; "sleep" is that grandchild.
 std::string TestFault()
 {
     const char* fault = std::getenv("MOVIEHOST_TEST_CHILD_FAULT");
@@ -380,22 +393,32 @@ void MeetTestFault(const std::string& file)
         Sleep(INFINITE);
     }
 }
+#else
+void MeetTestFault(const std::string&) {}
+#endif
 
-// What a child answers: its judgement, for the JSON line, the report and the
-// summary, and the lines it wrote of it, for a person.
-std::string AnswerLine(const Judgement& judgement, const std::string& text, const std::string& sheetShown,
-                       bool sheetInReport, bool windowClosed, const std::string& window)
+// What a child answers: what it saw of its file, and of its window.
+std::string AnswerLine(const Facts& facts, const std::string& sheetShown, bool sheetInReport, bool windowClosed,
+                       const nlohmann::json& window)
 {
-    return std::string(kChildLinePrefix) + "result {\"judgement\":" + JudgementJson(judgement) +
-           ",\"text\":" + JsonString(text) + ",\"sheet_shown\":" + JsonString(sheetShown) +
-           ",\"sheet_in_report\":" + (sheetInReport ? "true" : "false") +
-           ",\"window_closed\":" + (windowClosed ? "true" : "false") + ",\"window\":" + window + "}\n";
+    const nlohmann::json answer = {{"facts", FactsToJson(facts)},
+                                   {"sheet_shown", sheetShown},
+                                   {"sheet_in_report", sheetInReport},
+                                   {"window_closed", windowClosed},
+                                   {"window", window}};
+    return std::string(kChildLinePrefix) + "result " + JsonText(answer) + "\n";
 }
 
-bool Flag(const JsonValue& answer, const char* key)
+bool Flag(const nlohmann::json& answer, const char* key)
 {
-    const JsonValue* v = answer.Find(key);
-    return v && v->type == JsonValue::Type::Bool && v->boolean;
+    const auto v = answer.find(key);
+    return v != answer.end() && v->is_boolean() && v->get<bool>();
+}
+
+std::string Text(const nlohmann::json& answer, const char* key)
+{
+    const auto v = answer.find(key);
+    return v != answer.end() && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 // The child: one file, as the parent asked for it, and its answer.
@@ -406,7 +429,6 @@ int RunChild()
     std::vector<std::wstring> sheets;
     std::wstring reportSheet, folder;
     std::string file;
-    PlatformFacts platform;
     bool selfCheck = false, wait = false;
     int x = 0, y = 0;  // where its window goes
     for (size_t i = 3; i < args.size(); ++i) {
@@ -440,13 +462,13 @@ int RunChild()
     if (selfCheck) {
         HWND hwnd = MakeWindow(x, y);
         Pump(hwnd, 100);
-        const std::string window = WindowJson(hwnd);
+        const nlohmann::json window = WindowJson(hwnd);
         cMovieView* view = GetcMovieView();
         g_paintingView = view;
         const PlatformFacts found = CheckPlatform(hwnd, view);
         g_paintingView = nullptr;
-        Out(std::string(kChildLinePrefix) + "result {\"platform\":" + PlatformJson(found) + ",\"window\":" + window +
-            "}\n");
+        const nlohmann::json answer = {{"platform", PlatformToJson(found)}, {"window", window}};
+        Out(std::string(kChildLinePrefix) + "result " + JsonText(answer) + "\n");
         // its window is left to the process's end, as a file's player's:
         // the first file's window waits for it to go, and destroying it
         // takes Wine 2 s
@@ -469,14 +491,13 @@ int RunChild()
         const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
         while (ReadFile(input, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
         if (line.compare(0, 3, "go ") != 0) return 0;  // the parent needs it no more
-        JsonValue v;
-        if (ParseJson(line.substr(3), v)) {
-            if (const JsonValue* p = v.Find("platform")) PlatformFromJson(*p, platform);
-            const JsonValue* at = v.Find("at");
-            if (at && at->type == JsonValue::Type::Array && at->items.size() == 2 &&
-                at->items[0].type == JsonValue::Type::Number && at->items[1].type == JsonValue::Type::Number) {
-                x = static_cast<int>(at->items[0].number);
-                y = static_cast<int>(at->items[1].number);
+        nlohmann::json v;
+        if (ParseJsonText(line.substr(3), v) && v.is_object()) {
+            const auto at = v.find("at");
+            if (at != v.end() && at->is_array() && at->size() == 2 && (*at)[0].is_number_integer() &&
+                (*at)[1].is_number_integer()) {
+                x = (*at)[0].get<int>();
+                y = (*at)[1].get<int>();
             }
         }
     }
@@ -488,39 +509,34 @@ int RunChild()
 
     HWND hwnd = MakeWindow(x, y);
     Pump(hwnd, 100);
-    std::string window = WindowJson(hwnd);
+    nlohmann::json window = WindowJson(hwnd);
     g_paintingView = view;
     CheckResult result = CheckMovie(hwnd, view, file, settings);
     g_paintingView = nullptr;
-    if (window != "null") {
+    if (!window.is_null()) {
         // the platform's renderer windows beside it: where the platform put
         // them, where they were kept
-        std::string others;
+        nlohmann::json others = nlohmann::json::array();
         for (const CheckResult::OtherWindow& w : result.otherWindows)
-            others += Format("%s{\"placed\":[%ld,%ld,%ld,%ld],\"kept\":[%ld,%ld,%ld,%ld]}", others.empty() ? "" : ",",
-                             w.placed.left, w.placed.top, w.placed.right, w.placed.bottom, w.kept.left, w.kept.top,
-                             w.kept.right, w.kept.bottom);
-        window.insert(window.size() - 1, ",\"others\":[" + others + "]");
+            others.push_back({{"placed", Rect(w.placed)}, {"kept", Rect(w.kept)}});
+        window["others"] = others;
     }
-    // judged knowing what the platform does with every movie
-    result.facts.platform = platform;
-    result.judgement = Judge(result.facts);
-    Judgement& judgement = result.judgement;
 
+    // The sheets are drawn here, where the frames are; one that cannot be
+    // saved is a fact of the file's, for the check to judge with the rest.
     std::string sheetShown;
     bool inReport = false;
     if (!reportSheet.empty()) sheets.push_back(reportSheet);
     for (const std::wstring& sheet : sheets) {
         if (result.frames.empty()) break;
         std::string why;
-        const std::string title = file + "  -  " + VerdictWords(judgement.verdict);
-        if (SaveContactSheet(result.frames, kVideoRect, title, sheet, why)) {
+        if (SaveContactSheet(result.frames, kVideoRect, file, sheet, why)) {
             if (sheet == reportSheet)
                 inReport = true;
             else if (sheetShown.empty())
                 sheetShown = Utf8(sheet);
         } else {
-            judgement.notes.push_back({ReasonCode::kSheetNotSaved, {why}, {}});
+            result.facts.sheetsNotSaved.push_back(why);
         }
     }
     if (sheetShown.empty() && inReport) sheetShown = Utf8(reportSheet);
@@ -529,8 +545,7 @@ int RunChild()
     // process's end takes it away. (Under Wine, moving, hiding or destroying
     // a window that a renderer has drawn in takes 2 s.) Stop has run: nothing
     // is left for the module to release at exit.
-    Out(AnswerLine(judgement, TextBlock(result.facts, judgement, sheetShown), sheetShown, inReport, windowClosed,
-                   window));
+    Out(AnswerLine(result.facts, sheetShown, inReport, windowClosed, window));
     return 0;
 }
 
@@ -570,9 +585,7 @@ private:
 
 // One file in a child: its answer, or the judgement of its end.
 struct ChildOutcome {
-    Judgement judgement;
-    std::string text;  // the lines a person reads under the file's name
-    std::string sheetShown;
+    FileRow row;
     bool sheetInReport = false;
     bool windowClosed = false;
 };
@@ -610,39 +623,46 @@ std::unique_ptr<ChildProcess> StartChild(const Options& options, const std::stri
 // The outcome of a child told to go: its answer, or once it is `over`, the
 // judgement of its end; false while neither is known. An answer it could not
 // read waits for its end, which says more.
-bool OutcomeOf(const ChildProcess& child, const std::string& file, bool over, ChildOutcome& outcome)
+bool OutcomeOf(const Player& child, const std::string& file, const PlatformFacts& platform, bool over,
+               ChildOutcome& outcome)
 {
-    if (child.answered()) {
-        const JsonValue& answer = child.answer();
-        const JsonValue* judgement = answer.Find("judgement");
-        if (judgement && JudgementFromJson(*judgement, outcome.judgement)) {
-            outcome.text = answer.String("text");
-            outcome.sheetShown = answer.String("sheet_shown");
-            outcome.sheetInReport = Flag(answer, "sheet_in_report");
-            outcome.windowClosed = Flag(answer, "window_closed");
-            return true;
-        }
-    }
-    if (!over) return false;
     Facts facts;
-    facts.path.file = file;
-    facts.process = child.end();
-    if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
-    outcome.judgement = Judge(facts);
-    outcome.text = TextBlock(facts, outcome.judgement, "");
+    std::string why;
+    const nlohmann::json& answer = child.answer();
+    const auto seen = child.answered() ? answer.find("facts") : answer.end();
+    const bool read = child.answered() && seen != answer.end() && FactsFromJson(*seen, facts, why);
+    if (!read) {
+        if (!over) return false;
+        facts = Facts();
+        facts.path.file = file;
+        facts.process = child.end();
+        if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
+    }
+    // judged once, here, knowing what the platform does with every movie
+    facts.platform = platform;
+    outcome.row = RowOf(file, Judge(facts));
+    outcome.row.seen = SeenOf(facts);
+    outcome.row.hasSeen = true;
+    if (read) {
+        outcome.row.sheet = Text(answer, "sheet_shown");
+        outcome.sheetInReport = Flag(answer, "sheet_in_report");
+        outcome.windowClosed = Flag(answer, "window_closed");
+    }
     return true;
 }
 
 // The platform's own check, in a child of its own before the files, its
 // window at `at`: what comes out wrong with movies this program knows is the
 // platform's. The child may still be ending when this returns.
-PlatformFacts CheckPlatformInChild(ChildProcess& child, const ScreenRect& at)
+PlatformFacts CheckPlatformInChild(Player& child, const ScreenRect& at)
 {
     PlatformFacts platform;
     if (child.Start({"check", "--child", "--self-check", "--at", Format("%d,%d", at.left, at.top)}, 0.0))
         while (!child.Poll(nullptr) && !child.answered()) Sleep(20);
-    const JsonValue* found = child.answered() ? child.answer().Find("platform") : nullptr;
-    if (!found || !PlatformFromJson(*found, platform)) {
+    std::string why;
+    const nlohmann::json& answer = child.answer();
+    const auto found = child.answered() ? answer.find("platform") : answer.end();
+    if (found == answer.end() || !PlatformFromJson(*found, platform, why)) {
         platform = PlatformFacts();
         platform.process = child.end();
         if (platform.process.end == ProcessFacts::End::kAnswered) platform.process.end = ProcessFacts::End::kExited;
@@ -704,82 +724,98 @@ bool ScreenShows(const ScreenRect& slot)
     return shown;
 }
 
-// Test-only: MOVIEHOST_TEST_WINDOW_LOG=FILE appends a JSON line a player
-// once its process has ended: its file ("" for the platform's check), the
-// slot it was given, when it was told to open its window there, its window
-// as it read it (frame and opening time, null when it gave no answer), when
-// the parent had its outcome and when it saw its process end, by which time
-// the window was gone. Nothing else reads it.
+#ifdef MOVIEHOST_TEST_FAULTS
+// The test build's: MOVIEHOST_TEST_WINDOW_LOG=FILE appends a JSON line a
+// player once its process has ended: its file ("" for the platform's check),
+// the slot it was given, when it was told to open its window there, its
+// window as it read it (frame and opening time, null when it gave no answer),
+// when the parent had its outcome and when it saw its process end, by which
+// time the window was gone. MOVIEHOST_TEST_ANSWER_LOG=FILE appends a line a
+// file: the player's answer, the platform's facts it was judged with and the
+// JSON line written of it.
+void AppendLine(const char* variable, const std::string& line)
+{
+    const char* path = std::getenv(variable);
+    if (!path) return;
+    HANDLE h = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
 class WindowLog {
 public:
-    WindowLog()
-    {
-        const char* path = std::getenv("MOVIEHOST_TEST_WINDOW_LOG");
-        if (path) path_ = Wide(path);
-    }
-    void Write(const std::string& file, const ScreenRect& slot, uint64_t goMs, const ChildProcess& child,
+    void Write(const std::string& file, const ScreenRect& slot, uint64_t goMs, const Player& child,
                uint64_t outcomeMs) const
     {
-        if (path_.empty()) return;
-        std::string window = "null";
-        const JsonValue* w = child.answered() ? child.answer().Find("window") : nullptr;
-        const JsonValue* rect = w ? w->Find("rect") : nullptr;
-        double opened = 0;
-        if (rect && rect->type == JsonValue::Type::Array && rect->items.size() == 4 && w->Number("opened_ms", opened)) {
-            window = "{\"rect\":" + Numbers(*rect) + Format(",\"opened_ms\":%.0f,\"others\":[", opened);
-            const JsonValue* others = w->Find("others");
-            for (size_t k = 0; others && others->type == JsonValue::Type::Array && k < others->items.size(); ++k) {
-                const JsonValue* placed = others->items[k].Find("placed");
-                const JsonValue* kept = others->items[k].Find("kept");
-                window += std::string(k ? "," : "") + "{\"placed\":" + (placed ? Numbers(*placed) : "null") +
-                          ",\"kept\":" + (kept ? Numbers(*kept) : "null") + "}";
-            }
-            window += "]}";
-        }
-        const std::string line = "{\"file\":" + JsonString(file) +
-                                 Format(",\"slot\":[%d,%d,%d,%d],\"go_ms\":%llu", slot.left, slot.top, slot.right,
-                                        slot.bottom, static_cast<unsigned long long>(goMs)) +
-                                 ",\"window\":" + window +
-                                 Format(",\"outcome_ms\":%llu,\"closed_ms\":%llu}\n",
-                                        static_cast<unsigned long long>(outcomeMs),
-                                        static_cast<unsigned long long>(ClockMs()));
-        HANDLE h = CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
-        DWORD written = 0;
-        WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        CloseHandle(h);
+        nlohmann::json window = nullptr;
+        const nlohmann::json& answer = child.answer();
+        if (child.answered() && answer.contains("window") && answer["window"].is_object()) window = answer["window"];
+        const nlohmann::json line = {{"file", file},
+                                     {"slot", {slot.left, slot.top, slot.right, slot.bottom}},
+                                     {"go_ms", goMs},
+                                     {"window", window},
+                                     {"outcome_ms", outcomeMs},
+                                     {"closed_ms", ClockMs()}};
+        AppendLine("MOVIEHOST_TEST_WINDOW_LOG", JsonText(line) + "\n");
     }
-
-private:
-    static std::string Numbers(const JsonValue& list)
-    {
-        std::string out = "[";
-        for (size_t k = 0; list.type == JsonValue::Type::Array && k < list.items.size(); ++k)
-            out += Format(k ? ",%.0f" : "%.0f", list.items[k].number);
-        return out + "]";
-    }
-    std::wstring path_;
 };
+
+void LogAnswer(const Player& child, const PlatformFacts& platform, const std::string& jsonLine)
+{
+    if (!child.answered()) return;
+    nlohmann::json line;
+    if (!ParseJsonText(jsonLine, line)) return;
+    AppendLine("MOVIEHOST_TEST_ANSWER_LOG",
+               JsonText(nlohmann::json{{"answer", child.answer()}, {"platform", PlatformToJson(platform)}, {"line", line}}) +
+                   "\n");
+}
+#else
+class WindowLog {
+public:
+    void Write(const std::string&, const ScreenRect&, uint64_t, const Player&, uint64_t) const {}
+};
+void LogAnswer(const Player&, const PlatformFacts&, const std::string&) {}
+#endif
 
 // A window of the platform's renderer that a player could not keep within
 // its slot lay over the slots beside it: what was read there while it was
 // open is not to be trusted, and the check says so (once its process ended).
-void SayOtherWindowsOutside(const std::string& file, const ScreenRect& slot, const ChildProcess& child)
+void SayOtherWindowsOutside(const std::string& file, const ScreenRect& slot, const Player& child)
 {
-    const JsonValue* w = child.answered() ? child.answer().Find("window") : nullptr;
-    const JsonValue* others = w ? w->Find("others") : nullptr;
-    for (size_t k = 0; others && others->type == JsonValue::Type::Array && k < others->items.size(); ++k) {
-        const JsonValue* kept = others->items[k].Find("kept");
-        if (!kept || kept->type != JsonValue::Type::Array || kept->items.size() != 4) continue;
-        const double l = kept->items[0].number, t = kept->items[1].number, r = kept->items[2].number,
-                     b = kept->items[3].number;
+    if (!child.answered()) return;
+    const nlohmann::json& answer = child.answer();
+    const auto w = answer.find("window");
+    if (w == answer.end() || !w->is_object() || !w->contains("others") || !(*w)["others"].is_array()) return;
+    for (const nlohmann::json& other : (*w)["others"]) {
+        const auto kept = other.find("kept");
+        if (kept == other.end() || !kept->is_array() || kept->size() != 4) continue;
+        bool numbers = true;
+        for (const nlohmann::json& n : *kept) numbers = numbers && n.is_number();
+        if (!numbers) continue;
+        const double l = (*kept)[0], t = (*kept)[1], r = (*kept)[2], b = (*kept)[3];
         if (l >= slot.left && t >= slot.top && r <= slot.right && b <= slot.bottom) continue;
         Err(Format("moviehost: the platform opened a window of its own renderer for %s at %.0f,%.0f-%.0f,%.0f, "
                    "outside its window's place %d,%d-%d,%d, over those beside it: the files checked beside it "
                    "meanwhile may be judged by its picture; check them again with --jobs 1\n",
                    file.c_str(), l, t, r, b, slot.left, slot.top, slot.right, slot.bottom));
     }
+}
+
+// A document a writer writes whole into `path`; `what` ("report") names it
+// on the standard output once written, or nothing when empty. A file that
+// cannot be written is said, and the check goes on.
+Sink FileSink(const std::wstring& path, const std::string& what)
+{
+    return [path, what](const std::string& text) {
+        std::string error;
+        if (!WriteUtf8File(path, text, error))
+            Err("moviehost: " + error + "\n");
+        else if (!what.empty())
+            Out(what + ": " + Utf8(path) + "\n");
+    };
 }
 
 int CheckFiles(const Options& options, const std::wstring& shotDir, const std::wstring& reportDir,
@@ -845,15 +881,18 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     const uint64_t selfAt = ClockMs();
     const PlatformFacts platform = CheckPlatformInChild(*self, slots[0]);
     const uint64_t platformAt = ClockMs();
-    const Judgement platformJudgement = JudgePlatform(platform);
-    if (options.json) {
-        Out(PlatformJsonLine(platformJudgement.verdict == Verdict::kPlays, platformJudgement.reasons));
-    } else {
-        // said once, before the files; a platform that passes says nothing
-        for (const Reason& r : platformJudgement.reasons) Out("platform:   " + Words(r) + "\n");
-        for (const Reason& r : platformJudgement.notes) Out("platform:   " + Words(r) + "\n");
-    }
-    const std::string go = "go {\"platform\":" + PlatformJson(platform) + ",\"at\":";
+    Writers writers;
+    const bool talk = !options.json;
+    const Sink out = [](const std::string& text) { Out(text); };
+    if (talk)
+        writers.Add(MakeTextWriter(out, options.check && count > 1));
+    else
+        writers.Add(MakeJsonLinesWriter(out));
+    if (!reportDir.empty()) writers.Add(MakeHtmlWriter(FileSink(reportDir + L"\\index.html", talk ? "report" : "")));
+    if (!options.junit.empty()) writers.Add(MakeJunitWriter(FileSink(Wide(options.junit), "")));
+    if (!options.csv.empty()) writers.Add(MakeCsvWriter(FileSink(Wide(options.csv), "")));
+    writers.Platform(JudgePlatform(platform));
+    const std::string go = "go {\"at\":";
 
     InTurn<ChildOutcome> outcomes(count);
     // A slot whose window's process has ended is free again.
@@ -879,11 +918,8 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
         }
     };
 
-    std::vector<ReportRow> rows;
-    Tally tally;
-    int died = 0;
-    const bool talk = !options.json;
-    std::string error;
+    RunSummary summary;
+    summary.given = count;
     size_t announced = kFree;
     std::unique_ptr<ProgressLine> progress;
     // the file whose turn it is to be written: named, and its progress shown
@@ -923,7 +959,7 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
                                 [&progress](double position, double length) { progress->Show(position, length); })
                           : nullptr);
             ChildOutcome outcome;
-            if (!OutcomeOf(*children[i], options.files[i], over, outcome)) continue;
+            if (!OutcomeOf(*children[i], options.files[i], platform, over, outcome)) continue;
             known[i] = moved = true;
             knownAt[i] = ClockMs();
             if (outcome.windowClosed && i + 1 < end) {
@@ -948,13 +984,13 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
             const size_t i = outcomes.Next();
             const std::string& file = options.files[i];
             announce(i);
-            const ChildOutcome outcome = outcomes.Take();
+            ChildOutcome outcome = outcomes.Take();
             progress.reset();
-            Out(talk ? outcome.text : JsonLine(file, outcome.judgement, outcome.sheetShown));
-            tally.Add(outcome.judgement.verdict);
-            for (const Reason& r : outcome.judgement.reasons) died += CodeNumber(r.code) / 100 == 6;
-            // the row as its JSON line reads back: a report merged from the lines is this one
-            rows.push_back(RowAsWritten(file, outcome.judgement, outcome.sheetInReport ? SheetName(file) : std::string()));
+            if (outcome.sheetInReport) outcome.row.sheetFile = SheetName(file);
+            writers.File(outcome.row);
+            if (children[i]) LogAnswer(*children[i], platform, JsonLine(file, outcome.row.judgement, outcome.row.sheet));
+            summary.tally.Add(outcome.row.judgement.verdict);
+            for (const Reason& r : outcome.row.judgement.reasons) summary.died += CodeNumber(r.code) / 100 == 6;
             if (slotOf(i) == slots.size()) children[i].reset();
             moved = true;
         }
@@ -965,19 +1001,8 @@ int CheckFiles(const Options& options, const std::wstring& shotDir, const std::w
     // stopped, and only their windows are left.
     releaseEnded(true);
     children.clear();  // not needed: a window was closed
-    if (talk && options.check && count > 1) {
-        std::string summary = SummaryLine(tally, count);
-        if (died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", died));
-        Out(summary);
-    }
-    if (!reportDir.empty()) {
-        if (WriteUtf8File(reportDir + L"\\index.html", ReportPage(rows), error)) {
-            if (talk) Out("report: " + Utf8(reportDir) + "\\index.html\n");
-        } else {
-            Err("moviehost: " + error + "\n");
-        }
-    }
-    return ExitStatus(tally);
+    writers.Summary(summary);
+    return ExitStatus(summary.tally);
 }
 }  // namespace
 
@@ -989,7 +1014,9 @@ int main(int argc, char** argv)
         return moviehost::RunReport(std::vector<std::string>(args.begin() + 2, args.end()));
     }
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0 && std::strcmp(argv[2], "--child") == 0) return RunChild();
+#ifdef MOVIEHOST_TEST_FAULTS
     if (TestFault() == "sleep") Sleep(INFINITE);  // a grandchild that a hung child left behind
+#endif
 
     Options options;
     std::string error;
