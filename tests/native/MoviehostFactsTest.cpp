@@ -186,7 +186,8 @@ TEST(MoviehostFactsTest, ASheetNotSavedIsANote)
     EXPECT_EQ(j.notes[0].code, ReasonCode::kSheetNotSaved);
     EXPECT_EQ(j.notes[0].texts, std::vector<std::string>{"first"});
     EXPECT_EQ(j.notes[1].texts, std::vector<std::string>{"second"});
-    EXPECT_TRUE(Judge(Facts()).notes.empty() || Judge(Facts()).notes.back().code != ReasonCode::kSheetNotSaved);
+    f.sheetsNotSaved.clear();
+    EXPECT_TRUE(Judge(f).notes.empty()) << "no sheet, no note";
 }
 
 TEST(MoviehostFactsTest, AnAnswerOfAnotherShapeIsRefusedWithItsReason)

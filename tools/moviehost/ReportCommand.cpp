@@ -4,6 +4,7 @@
 
 #include "MovieProbe.h"
 #include "ReportMerge.h"
+#include "Writer.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -11,7 +12,7 @@ namespace moviehost {
 namespace {
 
 const char kReportUsage[] =
-    "usage: moviehost report --out DIR [--] FILE.jsonl...\n"
+    "usage: moviehost report --out DIR [--junit FILE] [--csv FILE] [--] FILE.jsonl...\n"
     "\n"
     "Builds one report, DIR\\index.html and the contact sheets beside it, from the\n"
     "JSON lines of several 'moviehost check --json' runs (a CI matrix, several\n"
@@ -19,6 +20,8 @@ const char kReportUsage[] =
     "later FILE.jsonl, the later line), and the report says so. A contact sheet is\n"
     "looked for beside its JSON file, then where the line names it. Lines that are\n"
     "not a file's JSON object are counted and named, and the rest is read.\n"
+    "--junit FILE writes the files as JUnit XML too, a test case a file, and\n"
+    "--csv FILE as CSV, a row a file, as check does.\n"
     "\n"
     "The exit status is 0 when every file plays, 1 when one does not or a line\n"
     "could not be read, 2 for a usage error or a report that cannot be written.\n";
@@ -68,7 +71,7 @@ std::string BaseName(const std::string& path)
 
 int RunReport(const std::vector<std::string>& args)
 {
-    std::string out;
+    std::string out, junit, csv;
     std::vector<std::string> files;
     bool filesOnly = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -80,10 +83,13 @@ int RunReport(const std::vector<std::string>& args)
         } else if (arg == "--help" || arg == "-h") {
             Out(kReportUsage);
             return 0;
-        } else if (arg == "--out" && i + 1 < args.size() && !args[i + 1].empty()) {
-            out = args[++i];
+        } else if ((arg == "--out" || arg == "--junit" || arg == "--csv") && i + 1 < args.size() && !args[i + 1].empty()) {
+            (arg == "--out" ? out : arg == "--junit" ? junit : csv) = args[++i];
         } else {
-            Err("moviehost report: " + (arg == "--out" ? std::string("--out needs a folder") : "unknown option " + arg) +
+            Err("moviehost report: " +
+                (arg == "--out"                      ? std::string("--out needs a folder")
+                 : arg == "--junit" || arg == "--csv" ? arg + " needs a file"
+                                                      : "unknown option " + arg) +
                 "\nmoviehost report --help says how to use it\n");
             return 2;
         }
@@ -112,11 +118,10 @@ int RunReport(const std::vector<std::string>& args)
     // Each sheet into the report's folder, so that it stays one folder: from
     // beside the run's JSON file (a CI job keeps the two together), else from
     // where the run wrote it, when that is this machine.
-    std::vector<ReportRow> rows;
+    std::vector<FileRow> rows;
     std::vector<std::string> notes = merger.Notes();
     for (const MergedRow& m : merger.Rows()) {
-        ReportRow row = m.row;
-        row.sheetFile.clear();
+        FileRow row = RowOf(m.row.file, m.row.judgement);
         if (!m.sheet.empty()) {
             const std::string json = m.where.substr(0, m.where.rfind(" line "));
             const std::string name = BaseName(m.sheet);
@@ -137,13 +142,32 @@ int RunReport(const std::vector<std::string>& args)
         rows.push_back(std::move(row));
     }
 
-    std::string error;
-    if (!WriteUtf8File(dir + L"\\index.html", ReportPage(rows, notes), error)) {
-        Err("moviehost report: " + error + "\n");
-        return 2;
+    // The same writers as check's, from the rows of the lines: the page is
+    // the one a run over all the files writes.
+    bool written = true;
+    const auto into = [&written](const std::wstring& path) -> Sink {
+        return [&written, path](const std::string& text) {
+            std::string error;
+            if (!WriteUtf8File(path, text, error)) {
+                Err("moviehost report: " + error + "\n");
+                written = false;
+            }
+        };
+    };
+    Writers writers;
+    writers.Add(MakeHtmlWriter(into(dir + L"\\index.html")));
+    if (!junit.empty()) writers.Add(MakeJunitWriter(into(Wide(junit))));
+    if (!csv.empty()) writers.Add(MakeCsvWriter(into(Wide(csv))));
+    RunSummary summary;
+    summary.given = rows.size();
+    summary.notes = notes;
+    for (const FileRow& row : rows) {
+        writers.File(row);
+        summary.tally.Add(row.judgement.verdict);
     }
-    Tally tally;
-    for (const ReportRow& row : rows) tally.Add(row.judgement.verdict);
+    writers.Summary(summary);
+    if (!written) return 2;
+    const Tally& tally = summary.tally;
     Out(SummaryLine(tally, rows.size()));
     for (const std::string& note : notes) Out("note: " + note + "\n");
     Out("report: " + Utf8(dir) + "\\index.html\n");
