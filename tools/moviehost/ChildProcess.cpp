@@ -1,13 +1,12 @@
 #include "ChildProcess.h"
 
-#include "Json.h"
-
 #include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
+#include "Json.h"
 #include "Text.h"
 
 namespace moviehost {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Json.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -99,7 +100,7 @@ void Scheduler::HandOutSlots(size_t head)
             f.went = true;
             if (f.player->Poll(nullptr)) continue;  // it never started, or died waiting: no window for it
             f.wentMs = host_.NowMs();
-            f.player->Go(Format("go {\"at\":[%d,%d]}", slot.rect.left, slot.rect.top));
+            f.player->Go("go " + JsonText(nlohmann::json{{"at", {slot.rect.left, slot.rect.top}}}));
             slot.holder = i;
         }
     }
