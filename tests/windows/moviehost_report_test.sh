@@ -209,10 +209,14 @@ PY
 # JUnit XML as a CI system reads it (Debian's python3-junitparser) and CSV as
 # Python's csv module does: a test case and a row a file, each saying what its
 # JSON line says; report writes the same from the shards' lines.
-/usr/bin/python3 - "$work/one/check.jsonl" "$work/one/check.xml" "$work/one/check.csv" "$work/merged.xml" "$work/merged.csv" <<'PY' || fail "junit/csv: they do not say what the JSON lines say (above)"
+/usr/bin/python3 - "$work/one/check.jsonl" "$work/one/check.xml" "$work/one/check.csv" "$work/merged.xml" "$work/merged.csv" \
+    "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl" <<'PY' || fail "junit/csv: they do not say what the JSON lines say (above)"
 import csv, json, sys
 from junitparser import JUnitXml, Failure, Properties
-lines = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if '"kind":"file"' in l]
+def objects(*paths):
+    return [json.loads(l) for p in paths for l in open(p, encoding="utf-8") if '"kind":"file"' in l]
+# the check's own lines, and the shards' that the report merged (other runs: other timings)
+runs = {"check": objects(sys.argv[1]), "report": objects(*sys.argv[6:9])}
 errors = []
 def figure(v):
     return "" if v is None else repr(float(v)).removesuffix(".0")
@@ -234,7 +238,7 @@ def rows(path):
         errors.append("%s: header %s" % (path, table[0]))
     return {r[0]: r[1:] for r in table[1:]}
 for source, xml, table in (("check", sys.argv[2], sys.argv[3]), ("report", sys.argv[4], sys.argv[5])):
-    cases, got = junit(xml), rows(table)
+    cases, got, lines = junit(xml), rows(table), runs[source]
     if len(cases) != len(lines) or len(got) != len(lines):
         errors.append("%s: %d test cases, %d CSV rows for %d files" % (source, len(cases), len(got), len(lines)))
     for o in lines:
