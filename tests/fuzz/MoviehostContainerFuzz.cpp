@@ -9,6 +9,8 @@
 
 #include "Container.h"
 #include "Judge.h"
+#include "FactsJson.h"
+#include "Json.h"
 #include "Report.h"
 #include "Text.h"
 
@@ -57,7 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(ValidUtf8(json) == json);
     const std::string page = ReportPage({{f.path.file, j, ""}});
     Check(ValidUtf8(page) == page);
-    const std::string text = TextBlock(f, j, "");
+    const Seen seen = SeenOf(f);
+    const std::string text = TextBlock(f.path.file, &seen, j, "");
     Check(ValidUtf8(text) == text);
+    // the facts as a player sends them: read back, they are judged the same
+    // (texts that are no UTF-8 come back repaired, the rest as they were)
+    Facts back;
+    std::string why;
+    Check(FactsFromJson(nlohmann::json::parse(JsonText(FactsToJson(f))), back, why));
+    const Judgement again = Judge(back);
+    Check(again.verdict == j.verdict && again.reasons.size() == j.reasons.size() && again.notes.size() == j.notes.size());
+    for (size_t i = 0; i < j.reasons.size(); ++i)
+        Check(again.reasons[i].code == j.reasons[i].code && again.reasons[i].numbers == j.reasons[i].numbers);
     return 0;
 }

@@ -10,12 +10,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Batch.h"
+#include "Json.h"
 
 using moviehost::ChildLimit;
 using moviehost::ChildReader;
-using moviehost::JsonValue;
-using moviehost::ParseJson;
+using moviehost::ParseJsonText;
 using End = moviehost::ProcessFacts::End;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -30,24 +32,20 @@ const std::string kAnswer =
 
 TEST(ChildJson, ReadsWhatAChildWrites)
 {
-    JsonValue v;
-    ASSERT_TRUE(ParseJson(kAnswer.substr(kAnswer.find('{')), v));
-    EXPECT_EQ(v.String("file"), "a\\caf\xc3\xa9.mp4");
-    EXPECT_EQ(v.String("verdict"), "plays");
-    double length = 0;
-    EXPECT_TRUE(v.Number("length_s", length));
-    EXPECT_EQ(length, 2.0);
-    EXPECT_FALSE(v.Number("end_s", length)) << "null is no number";
-    EXPECT_FALSE(v.Number("missing", length));
-    EXPECT_TRUE(v.Strings("reasons").empty());
+    nlohmann::json v;
+    ASSERT_TRUE(ParseJsonText(kAnswer.substr(kAnswer.find('{')), v));
+    EXPECT_EQ(v.at("file"), "a\\caf\xc3\xa9.mp4");
+    EXPECT_EQ(v.at("length_s"), 2.0);
+    EXPECT_TRUE(v.at("end_s").is_null());
 
-    ASSERT_TRUE(ParseJson(R"({"r":["a\u00e9\ud83d\ude00",7,"b\"\n"]})", v));
-    EXPECT_THAT(v.Strings("r"), ElementsAre("a\xc3\xa9\xf0\x9f\x98\x80", "b\"\n")) << "the number is no string";
+    ASSERT_TRUE(ParseJsonText(R"({"r":["a\u00e9\ud83d\ude00",7,"b\"\n"]})", v));
+    EXPECT_EQ(v.at("r").at(0), "a\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(v.at("r").at(2), "b\"\n");
 }
 
 // Each of these is what a child cut off or gone wrong could leave: none may
-// give a value, not even half of one.
-TEST(ChildJson, RefusesWhatIsNotOneWholeValue)
+// be taken for its answer, not even half of one.
+TEST(ChildJson, RefusesWhatIsNotOneWholeObject)
 {
     const std::string deep = std::string(20, '[') + std::string(20, ']');
     for (const std::string& text : std::vector<std::string>{
@@ -56,9 +54,10 @@ TEST(ChildJson, RefusesWhatIsNotOneWholeValue)
              "\"a\tb\"", std::string("\"a\0b\"", 5), "\"\xff\"", "\"\xc0\xaf\"" /* overlong '/' */,
              "\"\xed\xa0\x80\"" /* a surrogate in UTF-8 */, "\"\xf4\x90\x80\x80\"" /* past U+10FFFF */,
              "\"\xe2\x82\"" /* a sequence cut short */, "01", "1.", ".5", "-", "1e", "1e999", "tru", "nul",
-             deep}) {
-        JsonValue v;
-        EXPECT_FALSE(ParseJson(text, v)) << "accepted: " << text;
+             "{\"s\":\"\xff\"}", "{\"n\":1e999}", "{\"a\":[1,}", deep /* whole, but no object */, "[]", "7", "\"text\""}) {
+        ChildReader reader;
+        const std::string line = "moviehost-child result " + text + "\n";
+        EXPECT_TRUE(reader.Feed(line.data(), line.size()).empty()) << "accepted: " << text;
     }
 }
 
@@ -77,8 +76,8 @@ TEST(ChildReader, FindsItsLinesInAnyPiecesAmongGarbage)
         ASSERT_EQ(lines.size(), 2u) << "pieces of " << piece;
         EXPECT_EQ(lines[0], std::make_pair(std::string("progress"), std::string("1.000 2.000")));
         EXPECT_EQ(lines[1].first, "result");
-        JsonValue v;
-        EXPECT_TRUE(ParseJson(lines[1].second, v)) << lines[1].second;
+        nlohmann::json v;
+        EXPECT_TRUE(ParseJsonText(lines[1].second, v)) << lines[1].second;
         EXPECT_THAT(reader.Printed(), HasSubstr("after the answer"));
         EXPECT_THAT(reader.Printed(), Not(HasSubstr("moviehost-child")));
     }
@@ -122,7 +121,7 @@ TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
     std::string excerpt = reader.Excerpt();
     EXPECT_EQ(excerpt, "Unhandled exception: page fault on write access to 0x00000000")
         << "the line that names the fault, though 70 KB came after it";
-    JsonValue v;
+    nlohmann::json v;
 
     ChildReader noFault;
     printed = "line one\nbytes \x01\x1b[31m\xff\xfe caf\xc3\xa9\n";
@@ -132,7 +131,7 @@ TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
     EXPECT_THAT(excerpt, HasSubstr("caf\xc3\xa9")) << "valid UTF-8 kept";
     EXPECT_THAT(excerpt, Not(HasSubstr("\x1b"))) << excerpt;
     EXPECT_THAT(excerpt, Not(HasSubstr("\xff"))) << excerpt;
-    EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "fit for JSON as it is: " << excerpt;
+    EXPECT_TRUE(ParseJsonText("\"" + excerpt + "\"", v)) << "fit for JSON as it is: " << excerpt;
 
     ChildReader quiet;
     EXPECT_EQ(quiet.Excerpt(), "");
@@ -147,8 +146,8 @@ TEST(ChildReader, ALongExcerptIsCutAtACharacter)
     reader.Feed(line.data(), line.size());
     const std::string excerpt = reader.Excerpt();
     EXPECT_LE(excerpt.size(), 120u);
-    JsonValue v;
-    EXPECT_TRUE(ParseJson("\"" + excerpt + "\"", v)) << "no character split";
+    nlohmann::json v;
+    EXPECT_TRUE(ParseJsonText("\"" + excerpt + "\"", v)) << "no character split";
 }
 
 TEST(ChildLimit, FromTheLengthBetweenFloorAndCeiling)
@@ -200,45 +199,6 @@ TEST(ChildEnd, FromWhatIsKnownOfTheEnd)
     for (const Case& c : cases)
         EXPECT_EQ(moviehost::ClassifyEnd(c.answered, c.killed, c.code, c.printed, c.peak), c.end)
             << c.code << " '" << c.printed << "' " << c.peak;
-}
-
-// What the parent writes of a file is the child's judgement as it was: every
-// reason and note with its code and parameters, and the figures.
-TEST(ChildJudgement, ReadBackAsWritten)
-{
-    using moviehost::Judgement;
-    using moviehost::ReasonCode;
-    Judgement j;
-    j.verdict = moviehost::Verdict::kPartial;
-    j.reasons = {{ReasonCode::kCoverageLargerThanWindow, {}, {0.3912345678901234, 1920, 1080, 1024, 768}},
-                 {ReasonCode::kVideoToOtherRenderer, {"'Video Renderer', \"caf\xc3\xa9\"\n"}, {}}};
-    j.notes = {{ReasonCode::kNoSoundDevice, {}, {}}};
-    j.hasLength = true;
-    j.length = 2.0;
-    j.hasCoverage = true;
-    j.coverage = 1.0 / 3.0;
-    JsonValue v;
-    ASSERT_TRUE(ParseJson(moviehost::JudgementJson(j), v)) << moviehost::JudgementJson(j);
-    Judgement back;
-    ASSERT_TRUE(moviehost::JudgementFromJson(v, back));
-    EXPECT_EQ(back.verdict, j.verdict);
-    ASSERT_EQ(back.reasons.size(), 2u);
-    EXPECT_EQ(back.reasons[0].code, ReasonCode::kCoverageLargerThanWindow);
-    EXPECT_EQ(back.reasons[0].numbers, j.reasons[0].numbers) << "numbers exact";
-    EXPECT_EQ(back.reasons[1].texts, j.reasons[1].texts);
-    ASSERT_EQ(back.notes.size(), 1u);
-    EXPECT_EQ(back.notes[0].code, ReasonCode::kNoSoundDevice);
-    EXPECT_TRUE(back.hasLength);
-    EXPECT_EQ(back.length, 2.0);
-    EXPECT_FALSE(back.hasEnd);
-    EXPECT_EQ(back.coverage, j.coverage);
-
-    // an answer of another shape is no judgement
-    for (const char* other : {R"({"verdict":3,"reasons":[],"notes":[]})", R"({"verdict":1,"reasons":[{"code":406}],"notes":[]})",
-                              R"({"verdict":1,"reasons":[],"notes":{}})", R"({"reasons":[],"notes":[]})", "[]"}) {
-        ASSERT_TRUE(ParseJson(other, v)) << other;
-        EXPECT_FALSE(moviehost::JudgementFromJson(v, back)) << other;
-    }
 }
 
 // As the child's CommandLineToArgvW reads them: backslashes are literal

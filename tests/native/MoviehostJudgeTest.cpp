@@ -519,7 +519,11 @@ TEST(MoviehostJudgeTest, ThePlatformsOwnCheck)
         EXPECT_EQ(Numbers(j.reasons), codes);
         std::string all;
         for (const Reason& r : j.reasons) all += Words(r) + "\n";
-        EXPECT_NE(all.find(c.words), std::string::npos) << all;
+        for (const Reason& r : j.notes) all += Words(r) + "\n";
+        if (*c.words)
+            EXPECT_NE(all.find(c.words), std::string::npos) << all;
+        else
+            EXPECT_EQ(all, "") << "nothing to say";  // a platform that passes says nothing, not even a note
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "Report.h"
 #include "ReportMerge.h"
+#include "Writer.h"
 
 using namespace moviehost;
 
@@ -44,6 +45,8 @@ std::vector<ReportRow> RunRows()
          "two.png"},
         {"movies\\caf\xC3\xA9.mp4", Make(Verdict::kPlays, {}, {}, 3, 3.125, 1), "cafe.png"},
         {"movies\\old.mpg", Make(Verdict::kDoesNotPlay, {{ReasonCode::kNoDecoder, {"8.0"}, {static_cast<double>(0x80040218u)}}}, {}, -1, -1, -1), ""},
+        // figures with more digits than the JSON lines keep
+        {"movies\\third.mp4", Make(Verdict::kPartial, {{ReasonCode::kCoverage, {}, {1.0 / 3.0}}}, {}, 10.0 / 3.0, 3.3349999999, 1.0 / 3.0), "third.png"},
         {"movies\\big.mp4", Make(Verdict::kPartial, {{ReasonCode::kCoverageLargerThanWindow, {}, {0.375, 1920, 1080, 1024, 768}}}, {}, 2, 2.25, 0.375), "big.png"},
     };
 }
@@ -79,16 +82,21 @@ TEST(MoviehostReportMergeTest, ThreeShardsGiveTheReportOfOneRun)
     EXPECT_TRUE(three.Notes().empty());
 
     // the same rows, the same counts, the same page; and the page the run
-    // wrote itself, from its rows as written
-    std::vector<ReportRow> written;
-    for (const ReportRow& row : run) written.push_back(RowAsWritten(row.file, row.judgement, row.sheetFile));
-    const std::string page = ReportPage(written);
+    // wrote itself, through the writer from the rows it wrote its lines from
+    std::string page;
+    const std::unique_ptr<Writer> html = MakeHtmlWriter([&page](const std::string& text) { page += text; });
+    for (const ReportRow& r : run) {
+        FileRow row = RowOf(r.file, r.judgement);
+        row.sheetFile = r.sheetFile;
+        html->File(row);
+    }
+    html->Summary(RunSummary());
     EXPECT_EQ(ReportPage(Merged(one)), page);
     EXPECT_EQ(ReportPage(Merged(three)), page);
     // nothing was lost on the way: these figures survive the JSON's rounding
     EXPECT_EQ(page, ReportPage(run));
     EXPECT_NE(page.find(">2 do not play<"), std::string::npos);
-    EXPECT_NE(page.find(">3 partial<"), std::string::npos);
+    EXPECT_NE(page.find(">4 partial<"), std::string::npos);
     EXPECT_NE(page.find("&#39;Video Renderer&#39;"), std::string::npos);
 }
 

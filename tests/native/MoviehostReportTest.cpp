@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Judge.h"
 #include "Quote.h"
@@ -39,8 +40,8 @@ TEST(MoviehostReportTest, JsonLineKeepsItsKeysAndAddsSchemaAndCodes)
               "{\"schema\":2,\"kind\":\"file\",\"file\":\"movies\\\\a.mp4\",\"verdict\":\"partial\","
               "\"reasons\":[\"picture covers 50% of the 800x600 rectangle\","
               "\"ends at 1.50 s of its 4.00 s: the file may be cut off\"],\"codes\":[406,501],"
-              "\"params\":[{\"texts\":[],\"numbers\":[0.5]},{\"texts\":[],\"numbers\":[1.5,4]}],"
-              "\"length_s\":4.000,\"end_s\":1.500,\"coverage\":0.500,"
+              "\"params\":[{\"texts\":[],\"numbers\":[0.5]},{\"texts\":[],\"numbers\":[1.5,4.0]}],"
+              "\"length_s\":4.0,\"end_s\":1.5,\"coverage\":0.5,"
               "\"warnings\":[\"this machine has no sound device, so the sound was not rendered\"],"
               "\"warning_codes\":[903],\"warning_params\":[{\"texts\":[],\"numbers\":[]}],\"sheet\":null,"
               "\"fixes\":[{\"code\":501,\"words\":\"export it again from its source and let the writing finish: "
@@ -56,6 +57,18 @@ TEST(MoviehostReportTest, JsonLineKeepsItsKeysAndAddsSchemaAndCodes)
     named.reasons = {{ReasonCode::kSecondRenderer, {"'R\"1'"}, {std::nan("")}}};
     EXPECT_NE(JsonLine("x", named, "").find("\"params\":[{\"texts\":[\"'R\\\"1'\"],\"numbers\":[null]}]"),
               std::string::npos);
+
+    // one rule for every number of the line: ten significant digits
+    Judgement digits = Partial();
+    digits.reasons[0].numbers = {1.0 / 3.0};
+    digits.reasons[1].numbers = {2147746328.0, 1e-7 / 3.0};
+    digits.coverage = 2.0 / 3.0;
+    digits.end = 12.3456789012345;
+    const std::string rounded = JsonLine("x", digits, "");
+    EXPECT_NE(rounded.find("\"numbers\":[0.3333333333]},{\"texts\":[],\"numbers\":[2147746328.0,3.333333333e-08]}"),
+              std::string::npos)
+        << rounded;
+    EXPECT_NE(rounded.find("\"end_s\":12.3456789,\"coverage\":0.6666666667,"), std::string::npos) << rounded;
 
     const std::string platform = PlatformJsonLine(false, {{ReasonCode::kSpillsOut, {}, {}}});
     EXPECT_EQ(platform.rfind("{\"schema\":2,\"kind\":\"platform\",\"passed\":false,\"reasons\":[\"the picture spills", 0), 0u);
@@ -89,7 +102,11 @@ TEST(MoviehostReportTest, OutputIsValidUtf8WhateverTheInputHolds)
         EXPECT_TRUE(IsValidUtf8(ReportPage({row})));
         EXPECT_TRUE(IsValidUtf8(Words(j.reasons[0])));
     }
-    EXPECT_EQ(JsonString(std::string("a\0b\x1f\"\\", 6)), "\"a\\u0000b\\u001f\\\"\\\\\"");
+    // control characters, quotes and backslashes escaped: the line reads back as the name
+    const std::string controls("a\0b\x1f\"\\", 6);
+    const std::string line = JsonLine(controls, Judgement(), "");
+    EXPECT_NE(line.find("\"file\":\"a\\u0000b\\u001f\\\"\\\\\""), std::string::npos) << line;
+    EXPECT_EQ(nlohmann::json::parse(line).at("file").get<std::string>(), controls);
 }
 
 TEST(MoviehostReportTest, HtmlEscapesNamesAndReasons)
@@ -143,7 +160,8 @@ TEST(MoviehostReportTest, TextForPeople)
     f.screen.clientWidth = 1024;
     f.screen.clientHeight = 768;
     f.screen.samples = {{1, 1, 0.5, false}, {2, 2, 0.5, true}};
-    const std::string text = TextBlock(f, Judge(f), "shots\\a.png");
+    const Seen seen = SeenOf(f);
+    const std::string text = TextBlock(f.path.file, &seen, Judge(f), "shots\\a.png");
     EXPECT_EQ(text,
               "  rendered:   yes, but its sound reaches no renderer\n"
               "  length:     4.00 s\n"
@@ -229,9 +247,9 @@ TEST(MoviehostReportTest, FixesOfWhatReEncodingMends)
                                     {{ReasonCode::kStartsLate, {}, {5}}, {ReasonCode::kStartsLate, {}, {5}},
                                      {ReasonCode::kNoSoundDevice, {}, {}}});
     const std::string line = JsonLine("a.mp4", j, "");
-    const std::string command = JsonString(FixCommandFor("a.mp4"));
+    const std::string command = nlohmann::json(FixCommandFor("a.mp4")).dump();
     // beside the one line, the arguments and the lines for sh and PowerShell
-    const size_t fix = line.find(",\"fixes\":[{\"code\":409,\"words\":" + JsonString(turn->words) + ",\"command\":" +
+    const size_t fix = line.find(",\"fixes\":[{\"code\":409,\"words\":" + nlohmann::json(turn->words).dump() + ",\"command\":" +
                                  command + ",\"argv\":[\"ffmpeg\",\"-i\",\"a.mp4\",\"-map\",");
     EXPECT_NE(fix, std::string::npos) << line;
     EXPECT_NE(line.find("a-reencoded.mp4\"],\"sh\":\"ffmpeg -i a.mp4 ", fix), std::string::npos) << line;
@@ -246,9 +264,7 @@ TEST(MoviehostReportTest, FixesOfWhatReEncodingMends)
               std::string::npos);
 
     // text: each fix in words, the command once, with the file's own name
-    Facts f;
-    f.path.file = "movies\\turned.mp4";
-    const std::string text = TextBlock(f, j, "");
+    const std::string text = TextBlock("movies\\turned.mp4", nullptr, j, "");
     EXPECT_NE(text.find(std::string("  fix:        ") + turn->words + "\n"), std::string::npos) << text;
     // the command once for each shell, labelled
     const std::vector<std::string> args = FixArguments("movies\\turned.mp4");

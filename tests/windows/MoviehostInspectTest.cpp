@@ -12,6 +12,7 @@
 
 #include "Container.h"
 #include "ContainerBytes.h"
+#include "Json.h"
 #include "Judge.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
@@ -191,9 +192,11 @@ TEST(MoviehostInspectTest, AnsiPathNamesWhatTheCodePageLoses)
 
 TEST(MoviehostInspectTest, JsonStringsEscapeWhatJsonMust)
 {
-    EXPECT_EQ(JsonString("Z:\\a \"b\".mp4"), "\"Z:\\\\a \\\"b\\\".mp4\"");
-    EXPECT_EQ(JsonString("line\nnext\t\x01"), "\"line\\nnext\\t\\u0001\"");
-    EXPECT_EQ(JsonString("\xD0\xB2\xD0\xB8"), "\"\xD0\xB2\xD0\xB8\"");  // UTF-8 passes as it is
+    using nlohmann::json;
+    EXPECT_EQ(JsonText(json("Z:\\a \"b\".mp4")), "\"Z:\\\\a \\\"b\\\".mp4\"");
+    EXPECT_EQ(JsonText(json("line\nnext\t\x01")), "\"line\\nnext\\t\\u0001\"");
+    EXPECT_EQ(JsonText(json("\xD0\xB2\xD0\xB8")), "\"\xD0\xB2\xD0\xB8\"");  // UTF-8 passes as it is
+    EXPECT_EQ(JsonText(json("a\xFF")), "\"a\xEF\xBF\xBD\"");                    // a stray byte repaired
 }
 
 // Pictures to the pixel: a 1024x768 client area that is background (pure

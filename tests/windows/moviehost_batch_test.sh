@@ -6,7 +6,7 @@
 # the players of the files named crash.mp4 and hang.mp4 and the grandchild
 # (this program with no arguments) still running
 leftovers() {
-    winexe="$(winpath "$exe")"
+    winexe="$(winpath "$faults_exe")"
     for p in /proc/[0-9]*; do
         args="$(cat "$p/cmdline" 2>/dev/null | tr '\0' ' ')"
         case "$args" in
@@ -15,12 +15,16 @@ leftovers() {
     done
 }
 
-# A player that crashes and one that hangs (test-only faults, met while the
-# movie plays), in the middle of a batch.
+# A player that crashes and one that hangs (faults of the test build, met
+# while the movie plays), in the middle of a batch.
 cp "$media/quarters.mp4" "$work/crash.mp4"
 cp "$media/quarters.mp4" "$work/hang.mp4"
+# the shipped program reads no such variable: its player of crash.mp4 answers
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run shipped check --quick -- "$(winpath "$work/crash.mp4")"
+grep -q "the player crashed" "$work/shipped.out" && fail "shipped: moviehost.exe injects the test build's faults"
+grep -qF "  rendered:   yes" "$work/shipped.out" || { fail "shipped: crash.mp4 was not checked"; cat "$work/shipped.out"; }
 status=0
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$exe" check --timeout 4 -- \
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_exe" check --timeout 4 -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$work/crash.mp4")" "$(winpath "$work/hang.mp4")" \
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"
@@ -71,17 +75,15 @@ left="$(leftovers)"
 
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
 # reasons must hold after a colon, the codes its notes must hold, words one of
-# its reasons holds, and the known platform fault its checks meet. A verdict
-# of "-" is one whose rule is not built yet: the file must get a verdict of
-# some kind, and the test says which it got. A second fault after a comma
+# its reasons holds, and the known platform fault its checks meet. A second fault after a comma
 # is one of some runs only that ends the row's player before it answers: the
 # row meets its verdict, or that fault.
 cat >"$work/corpus.table" <<'EOF'
 check-width854.mp4|partial:421||854|wine10-rectangle,wine10-video-meta
 check-width853.webm|partial:421||853|wine10-rectangle
 check-width250.mp4|partial:421||250|wine10-rectangle
-check-damaged.mp4|-|||
-check-1fps.mp4|-|||
+check-damaged.mp4|plays|||wine10-rectangle
+check-1fps.mp4|plays|||wine10-rectangle
 check-ffv1.avi|plays|||wine10-rectangle
 check-4k.mp4|does not play:601||the player ran out of memory|wine10-rectangle
 check-huffyuv.avi|plays|||wine10-rectangle
@@ -165,7 +167,6 @@ for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     verdict, _, codes = verdict.partition(":")
     if not o.get("file", "").endswith(ending): bad(o.get("file"), "is not", ending); continue
     if o.get("verdict") not in ("plays", "partial", "does not play"): bad(ending, "has no verdict:", o.get("verdict"))
-    elif verdict == "-": print("not judged yet by its own rule:", ending, "got", o["verdict"], o["reasons"])
     elif o["verdict"] != verdict: bad(ending, "is", o["verdict"], "not", verdict, o["reasons"])
     if words and words not in " ".join(o.get("reasons", [])): bad(ending, "reasons lack", repr(words), o.get("reasons"))
     for c in codes.split(",") if codes else []:

@@ -26,7 +26,7 @@ count=$#
 for jobs in 1 4; do
     rm -f "$work/windows$jobs.log"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
-        run "json$jobs" check --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
+        run_faults "json$jobs" check --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
@@ -130,7 +130,7 @@ EOF
 
 # As people read it: each file's block in the order of the files, whole, and
 # the summary counts every file.
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run text4 check --jobs 4 -- "$@"
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run_faults text4 check --jobs 4 -- "$@"
 [ "$status" = 1 ] || fail "text4: exit status $status, expected 1"
 got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | paste -sd ' ')"
 want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; done | paste -sd ' ')"
@@ -162,7 +162,7 @@ expect_text small "2 files: "
 # one. They are not used, and the check says so: no file is judged by a
 # window that the screen does not show.
 session_over
-MOVIE_XVFB_SIZE=2200x1700 MOVIEHOST_TEST_CHILD_FAULT=sleep "$wine_run" "$exe" >/dev/null 2>&1 &
+MOVIE_XVFB_SIZE=2200x1700 MOVIEHOST_TEST_CHILD_FAULT=sleep "$wine_run" "$faults_exe" >/dev/null 2>&1 &
 sleeper=$!
 sleep 5
 MOVIE_XVFB_SIZE=1280x1024 run offscreen check --quick --jobs 4 -- "$(winpath "$media/quarters.mp4")" \

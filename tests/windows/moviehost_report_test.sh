@@ -160,12 +160,12 @@ done | tee "$work/probe.out"
 # the folder --contact-sheets names.
 files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $media/check-1080p.mp4
        $media/check-width250.mp4 $work/missing.mp4"
-run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its lines into JSON
+run() {  # run FOLDER JSON FILE... [-- OPTION...]: check --quick --json --report FOLDER, its lines into JSON
     folder="$1"; json="$2"; shift 2
     args=""
-    for f in "$@"; do args="$args $(winpath "$f")"; done
+    while [ $# -gt 0 ] && [ "$1" != "--junit" ]; do args="$args $(winpath "$1")"; shift; done
     # shellcheck disable=SC2086
-    "$wine_run" "$exe" check --quick --json --report "$(winpath "$folder")" $args >"$json" 2>"$json.err"
+    "$wine_run" "$exe" check --quick --json --report "$(winpath "$folder")" "$@" $args >"$json" 2>"$json.err"
 }
 mkdir -p "$work/one" "$work/shard1" "$work/shard2" "$work/shard3" "$work/lines"
 # One after another, as on the separate machines of a CI matrix: runs at once
@@ -174,20 +174,21 @@ mkdir -p "$work/one" "$work/shard1" "$work/shard2" "$work/shard3" "$work/lines"
 # other's servers (docs/platform-notes.md).
 # shellcheck disable=SC2086
 set -- $files
-run "$work/one" "$work/one/check.jsonl" "$@"
+run "$work/one" "$work/one/check.jsonl" "$@" --junit "$(winpath "$work/one/check.xml")" --csv "$(winpath "$work/one/check.csv")"
 run "$work/shard1" "$work/shard1/check.jsonl" "$1" "$4"
 run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
 run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
-merge() {  # merge NAME [--contact-sheets DIR] JSON...: moviehost report --out $work/NAME; its status in $status
+merge() {  # merge NAME [--contact-sheets DIR] JSON... [--junit FILE --csv FILE]: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
     args=""
     if [ "$1" = --contact-sheets ]; then args="--contact-sheets $(winpath "$2")"; shift 2; fi
-    for f in "$@"; do args="$args $(winpath "$f")"; done
+    while [ $# -gt 0 ] && [ "$1" != "--junit" ]; do args="$args $(winpath "$1")"; shift; done
     status=0
     # shellcheck disable=SC2086
-    "$wine_run" "$exe" report --out "$(winpath "$work/$name")" $args >"$work/$name.out" 2>"$work/$name.err" || status=$?
+    "$wine_run" "$exe" report --out "$(winpath "$work/$name")" "$@" $args >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }
-merge merged --contact-sheets "$work/shard3" "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl"
+merge merged --contact-sheets "$work/shard3" "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl" \
+    --junit "$(winpath "$work/merged.xml")" --csv "$(winpath "$work/merged.csv")"
 [ "$status" = 1 ] || fail "shards: exit status $status, expected 1 (files that do not play)"
 grep -qF "6 files: " "$work/merged.out" || { fail "shards: the summary does not count 6 files"; cat "$work/merged.out" "$work/merged.err"; }
 # same rows (file, verdict, codes, a sheet or none) and same counts as the one run's own report
@@ -211,6 +212,53 @@ for row in merged[0]:
     for sheet in row[3]:
         if not os.path.isfile(os.path.join(sys.argv[3], sheet)): errors.append("no sheet %s in the merged folder" % sheet)
 if sum(1 for r in merged[0] if r[3]) < 4: errors.append("fewer than 4 rows have sheets: %s" % merged[0])
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+PY
+
+# JUnit XML as a CI system reads it (Debian's python3-junitparser) and CSV as
+# Python's csv module does: a test case and a row a file, each saying what its
+# JSON line says; report writes the same from the shards' lines.
+/usr/bin/python3 - "$work/one/check.jsonl" "$work/one/check.xml" "$work/one/check.csv" "$work/merged.xml" "$work/merged.csv" \
+    "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl" <<'PY' || fail "junit/csv: they do not say what the JSON lines say (above)"
+import csv, json, sys
+from junitparser import JUnitXml, Failure, Properties
+def objects(*paths):
+    return [json.loads(l) for p in paths for l in open(p, encoding="utf-8") if '"kind":"file"' in l]
+# the check's own lines, and the shards' that the report merged (other runs: other timings)
+runs = {"check": objects(sys.argv[1]), "report": objects(*sys.argv[6:9])}
+errors = []
+def figure(v):
+    return "" if v is None else repr(float(v)).removesuffix(".0")
+def junit(path):
+    cases = {}
+    for suite in JUnitXml.fromfile(path):
+        for case in suite:
+            props = [p for ps in case.iterchildren(Properties) for p in ps]
+            failures = [r for r in case.result if isinstance(r, Failure)]
+            cases[case.name] = (
+                [int(p.value) for p in props if p.name == "code"],
+                [int(p.value) for p in props if p.name == "warning_code"],
+                failures[0].message if failures else None)
+    return cases
+def rows(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        table = list(csv.reader(f))
+    if table[0] != ["file", "verdict", "codes", "length", "end", "coverage", "reasons"]:
+        errors.append("%s: header %s" % (path, table[0]))
+    return {r[0]: r[1:] for r in table[1:]}
+for source, xml, table in (("check", sys.argv[2], sys.argv[3]), ("report", sys.argv[4], sys.argv[5])):
+    cases, got, lines = junit(xml), rows(table), runs[source]
+    if len(cases) != len(lines) or len(got) != len(lines):
+        errors.append("%s: %d test cases, %d CSV rows for %d files" % (source, len(cases), len(got), len(lines)))
+    for o in lines:
+        f = o["file"]
+        result = o["verdict"] + "".join((": " if i == 0 else "; ") + r for i, r in enumerate(o["reasons"]))
+        want = (o["codes"], o["warning_codes"], None if o["verdict"] == "plays" else result)
+        if cases.get(f) != want: errors.append("%s junit %s: %s, not %s" % (source, f, cases.get(f), want))
+        row = [o["verdict"], " ".join(map(str, o["codes"])), figure(o["length_s"]), figure(o["end_s"]),
+               figure(o["coverage"]), "; ".join(o["reasons"])]
+        if got.get(f) != row: errors.append("%s csv %s: %s, not %s" % (source, f, got.get(f), row))
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY

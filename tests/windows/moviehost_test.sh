@@ -31,6 +31,14 @@ run() {
     status=0
     "$wine_run" "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }
+# The same program built with the faults the tests inject (players that crash
+# or hang, logs of their windows), beside it in the build tree; never shipped.
+faults_exe="$(dirname "$exe")/moviehost-faults.exe"
+run_faults() {
+    name="$1"; shift
+    status=0
+    "$wine_run" "$faults_exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+}
 
 expect_text() {  # expect_text NAME TEXT
     grep -qF -- "$2" "$work/$1.out" "$work/$1.err" || { fail "$1: missing '$2'"; cat "$work/$1.out"; }

@@ -35,6 +35,15 @@ for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe 
     [ -e "$top/$f" ] || fail "the package has no $f"
 done
 
+# moviehost ships without the test build's faults: no moviehost-faults.exe,
+# and nothing in moviehost.exe that reads their variables
+[ -e "$top/bin/moviehost-faults.exe" ] && fail "the package has the test build moviehost-faults.exe"
+for hook in MOVIEHOST_TEST_CHILD_FAULT MOVIEHOST_TEST_WINDOW_LOG MOVIEHOST_TEST_ANSWER_LOG; do
+    LC_ALL=C grep -qa "$hook" "$top/bin/moviehost.exe" && fail "the package's moviehost.exe reads $hook"
+    # the check itself can fail: the test build holds the name
+    LC_ALL=C grep -qa "$hook" "$build/bin/moviehost-faults.exe" || fail "moviehost-faults.exe lacks $hook: the check above proves nothing"
+done
+
 # MovieC.def names what MovieC.dll exports, no more and no less: the MSVC
 # import library made from it binds a host to these names.
 def_names="$(sed -n '/^EXPORTS/,$p' "$top/lib/MovieC.def" | sed '1d; s/^[[:space:]]*//; s/[[:space:]].*//' | sort)"

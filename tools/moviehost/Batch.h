@@ -8,13 +8,15 @@
 // A child writes to its standard output, one line each:
 //
 //   moviehost-child progress 1.250 4.000  position and length, while it plays
-//   moviehost-child result {...}         its answer, one JSON object: its
-//                                        judgement and what it wrote of it
+//   moviehost-child result {...}         its answer, one JSON object: what it
+//                                        saw of its file (FactsJson.h), and
+//                                        where its window was
 //
 // Any other line is the child's own or its platform's printing, kept only as
-// the excerpt of what it last printed. Several children can run at once: each
-// has a pipe of its own, and the parent writes their answers in the order of
-// the files.
+// the excerpt of what it last printed. The parent judges each file from its
+// answer, or from how its child ended when it gave none. Several children can
+// run at once: each has a pipe of its own, and the parent writes their files
+// in the order of the files.
 #pragma once
 
 #include <cstdint>
@@ -28,25 +30,6 @@
 namespace moviehost {
 
 extern const char kChildLinePrefix[];  // "moviehost-child "
-
-// A JSON value as a child sends it. Parsing is strict: a line cut short, a
-// stray byte, nesting deeper than a result needs or an invalid UTF-8 sequence
-// inside a string makes the whole line unreadable, never half a value.
-struct JsonValue {
-    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
-    bool boolean = false;
-    double number = 0.0;
-    std::string string;
-    std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
-
-    const JsonValue* Find(const std::string& key) const;  // null when absent
-    // The member `key` as the type asked for, or `fallback`.
-    std::string String(const std::string& key, const std::string& fallback = "") const;
-    bool Number(const std::string& key, double& out) const;
-    std::vector<std::string> Strings(const std::string& key) const;
-};
-bool ParseJson(const std::string& text, JsonValue& out);
 
 // Reads a child's output as it arrives, in pieces of any size.
 class ChildReader {
@@ -94,17 +77,6 @@ ProcessFacts::End ClassifyEnd(bool answered, bool killed, uint32_t exitCode, con
                               uint64_t peakVirtual);
 // The address space a process that used `peakVirtual` had: 2 or 4 GiB.
 uint64_t AddressSpace(uint64_t peakVirtual);
-
-// The judgement of a file as a child sends it, and read back: the verdict,
-// the reasons and notes with their codes and parameters, and the figures.
-std::string JudgementJson(const Judgement& judgement);
-bool JudgementFromJson(const JsonValue& value, Judgement& judgement);
-
-// What the platform's own check found, as its child answers it and as each
-// file's child is given it (checked and its movies; how a player ended is the
-// parent's to know).
-std::string PlatformJson(const PlatformFacts& platform);
-bool PlatformFromJson(const JsonValue& value, PlatformFacts& platform);
 
 // Quotes one argument for a Windows command line, so that the child's
 // CommandLineToArgvW gives it back unchanged.

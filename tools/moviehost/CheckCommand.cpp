@@ -253,7 +253,7 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
     f.screen.clientHeight = clientRect.bottom;
     std::vector<double> samples;
     p.quick = settings.quick;
-    p.timeLimit = settings.timeout > 0 ? settings.timeout : p.hasLength ? p.length * 1.5 + 5.0 : 15.0;
+    p.timeLimit = EndWait(p.hasLength, p.length, settings.timeout);
     Frame firstPicture;  // as first seen, perhaps still on its way to the screen
     size_t next = 0;
     const DWORD start = GetTickCount();
@@ -329,10 +329,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     Facts& f = r.facts;
     const AnsiPath ansi = ToAnsiPath(file);
     f.path = ObservePath(file, ansi);
-    if (!PathOpens(f.path)) {
-        r.judgement = Judge(f);
-        return r;
-    }
+    if (!PathOpens(f.path)) return r;  // the module would not open it: nothing more to see
     f.container = ReadContainerFile(file);
 
     // Exactly what a game host does, with the path as the game passes it.
@@ -366,7 +363,6 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
         PaintBlack(window);
         f.screen.picture = watch.Facts(Wide(file));  // the movie's own frames, with the module's graph gone
     }
-    r.judgement = Judge(f);
     return r;
 }
 

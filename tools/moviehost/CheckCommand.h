@@ -1,5 +1,6 @@
 // One movie file through the module exactly as a game host plays it: what
-// is seen on the way (the facts) and the judgement drawn from them.
+// is seen on the way (the facts), and nothing concluded from them: the check
+// that started the player judges them.
 #pragma once
 
 #include <windows.h>
@@ -28,7 +29,6 @@ struct CheckSettings {
 
 struct CheckResult {
     Facts facts;
-    Judgement judgement;
     std::vector<Frame> frames;  // sampled frames, for the sheet
     // A window of a renderer of the platform's own (not the module's): where
     // the platform placed it, and where it was kept, beside the host's

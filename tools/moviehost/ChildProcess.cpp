@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Json.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -132,8 +133,8 @@ void ChildProcess::Read(const std::function<void(double, double)>& progress)
                     if (progress) progress(position, length);
                 }
             } else if (line.first == "result" && !answered_) {
-                JsonValue value;
-                if (ParseJson(line.second, value) && value.type == JsonValue::Type::Object) {
+                nlohmann::json value;
+                if (ParseJsonText(line.second, value) && value.is_object()) {
                     answer_ = std::move(value);
                     answered_ = true;
                     answeredAt_ = GetTickCount();

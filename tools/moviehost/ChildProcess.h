@@ -13,39 +13,28 @@
 #include <vector>
 
 #include "Batch.h"
+#include "Player.h"
 
 namespace moviehost {
 
-class ChildProcess {
+class ChildProcess : public Player {
 public:
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess();
+    ~ChildProcess() override;
 
-    // Starts this program with `args` (UTF-8, without the program's name).
-    // `timeout` is the --timeout the child was given, 0 for none. False, with
-    // end() saying why, when it cannot start.
-    bool Start(const std::vector<std::string>& args, double timeout);
-
-    // A child started with --wait waits for this line on its standard input
-    // before it opens its window; its time limit counts from here. Started
+    // This program, with `args`. A child started with --wait waits for its
+    // Go line on its standard input before it opens its window: started
     // ahead, it has its process and libraries ready when its turn comes.
-    void Go(const std::string& line);
+    bool Start(const std::vector<std::string>& args, double timeout) override;
+    void Go(const std::string& line) override;
+    bool Poll(const std::function<void(double position, double length)>& progress) override;
+    void Stop() override;
 
-    // Reads what the child sent and looks at its end; true once it is over
-    // (answered and ended, dead, or killed at its limit). `progress` is told
-    // of each progress line.
-    bool Poll(const std::function<void(double position, double length)>& progress);
-
-    // Ends it now, with whatever it started, and waits for its end: its
-    // window is gone when this returns. Nothing when it is over already.
-    void Stop();
-
-    bool answered() const { return answered_; }
-    const JsonValue& answer() const { return answer_; }  // the result line's object
-    // How it ended; end().end is kAnswered when it answered.
-    const ProcessFacts& end() const { return end_; }
+    bool answered() const override { return answered_; }
+    const nlohmann::json& answer() const override { return answer_; }
+    const ProcessFacts& end() const override { return end_; }
 
 private:
     void Read(const std::function<void(double, double)>& progress);
@@ -63,7 +52,7 @@ private:
     uint64_t peakVirtual_ = 0;
     bool answered_ = false;
     bool done_ = false;
-    JsonValue answer_;
+    nlohmann::json answer_;
     ProcessFacts end_;
     ChildReader reader_;
 };

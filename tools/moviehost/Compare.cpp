@@ -115,7 +115,11 @@ Picture Rematrixed(const Picture& frame, Matrix from, Matrix to)
     double fr, fb, tr, tb;
     weights(from, fr, fb);
     weights(to, tr, tb);
-    auto clamp = [](double v) { return static_cast<uint32_t>(std::lround(std::min(255.0, std::max(0.0, v)))); };
+    // Rounded half up, as lround rounds 0..255, but without calling it: this
+    // runs three times a pixel of every frame held against the screen, and
+    // MinGW's lround (four changes of the x87 control word a call) took most
+    // of the reference decoding's time budget.
+    auto clamp = [](double v) { return static_cast<uint32_t>(std::min(255.0, std::max(0.0, v)) + 0.5); };
     Picture out = frame;
     for (uint32_t& c : out.pixels) {
         const double r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);

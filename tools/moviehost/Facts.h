@@ -151,6 +151,9 @@ struct Facts {
     ScreenFacts screen;
     ProcessFacts process;
     PlatformFacts platform;
+    // The contact sheets the player was asked for that it could not save:
+    // why, in the platform's words, one a sheet.
+    std::vector<std::string> sheetsNotSaved;
 };
 
 }  // namespace moviehost

@@ -20,13 +20,23 @@ std::string Printed(const char* format, double value)
     return buffer;
 }
 
-// Rounded to `decimals` places, with a result of zero made +0, so that
-// -0.001 s does not show as "-0.00 s".
-double Rounded(double value, int decimals)
+// Rounded to a whole number, halves up, with a result of zero made +0, so
+// that -0.4% does not show as "-0%".
+double Whole(double value)
 {
-    const double scale = decimals == 2 ? 100.0 : 1.0;
-    const double r = std::floor(value * scale + 0.5) / scale;
+    const double r = std::floor(value + 0.5);
     return r == 0 ? 0.0 : r;
+}
+
+// Two decimals as printf rounds the value itself (once: rounding it to
+// hundredths first would round a second time, and 3.3349999999 s, which a
+// JSON line keeps as 3.335, would show as 3.34 s), without the sign of a
+// value that shows as zero, so that -0.001 s does not show as "-0.00 s".
+std::string Hundredths(double value)
+{
+    std::string printed = Printed("%.2f", value);
+    if (printed == "-0.00") printed = "0.00";
+    return printed;
 }
 
 std::string Hex(double value)
@@ -46,16 +56,16 @@ std::string Figure(double value, FigureKind kind)
     if (!std::isfinite(value)) return "?";
     switch (kind) {
     case FigureKind::kSeconds:
-        return std::fabs(value) < kPlainLimit ? Printed("%.2f s", Rounded(value, 2)) : Printed("%.3g s", value);
+        return std::fabs(value) < kPlainLimit ? Hundredths(value) + " s" : Printed("%.3g s", value);
     case FigureKind::kSecondsBare:
-        return std::fabs(value) < kPlainLimit ? Printed("%.2f", Rounded(value, 2)) : Printed("%.3g", value);
+        return std::fabs(value) < kPlainLimit ? Hundredths(value) : Printed("%.3g", value);
     case FigureKind::kPercent: {
         const double percent = value * 100;
         if (!std::isfinite(percent)) return "?";
-        return std::fabs(percent) < kPlainLimit ? Printed("%.0f%%", Rounded(percent, 0)) : Printed("%.3g%%", percent);
+        return std::fabs(percent) < kPlainLimit ? Printed("%.0f%%", Whole(percent)) : Printed("%.3g%%", percent);
     }
     case FigureKind::kWhole:
-        return std::fabs(value) < kPlainLimit ? Printed("%.0f", Rounded(value, 0)) : Printed("%.3g", value);
+        return std::fabs(value) < kPlainLimit ? Printed("%.0f", Whole(value)) : Printed("%.3g", value);
     case FigureKind::kStatus: return Hex(value);
     case FigureKind::kExitCode:
         if (value >= 0 && value < 65536 && value == std::floor(value)) return Printed("%.0f", value);

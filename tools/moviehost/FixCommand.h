@@ -12,9 +12,4 @@ namespace moviehost {
 // {"argv": [...], "sh": "...", "powershell": "..."} for `file`.
 nlohmann::json FixCommandJson(const std::string& file);
 
-// The same as members to put after others inside a JSON object:
-// ,"argv":[...],"sh":"...","powershell":"..."; each null when no command
-// mends the code (`mends` false).
-std::string FixCommandMembers(const std::string& file, bool mends);
-
 }  // namespace moviehost

@@ -229,7 +229,9 @@ bool CutOffReason(const ContainerFacts& c, Reason& reason)
     return true;
 }
 
-Judgement Judge(const Facts& f)
+namespace {
+
+Judgement JudgeWhatWasSeen(const Facts& f)
 {
     Judgement j;
     j.verdict = Verdict::kDoesNotPlay;
@@ -360,6 +362,68 @@ Judgement Judge(const Facts& f)
     j.verdict = partial.empty() ? Verdict::kPlays : Verdict::kPartial;
     j.reasons = std::move(partial);
     return j;
+}
+
+}  // namespace
+
+Judgement Judge(const Facts& f)
+{
+    Judgement j = JudgeWhatWasSeen(f);
+    // a sheet the person asked for and does not get, whatever the verdict
+    for (const std::string& why : f.sheetsNotSaved) j.notes.push_back(Make(ReasonCode::kSheetNotSaved, {why}));
+    return j;
+}
+
+double EndWait(bool hasLength, double length, double timeout)
+{
+    if (timeout > 0) return timeout;
+    return hasLength ? length * 1.5 + 5.0 : 15.0;
+}
+
+Seen SeenOf(const Facts& f)
+{
+    Seen s;
+    s.answered = f.process.end == ProcessFacts::End::kAnswered;
+    s.pathOpens = PathOpens(f.path);
+    if (!s.answered || !s.pathOpens) return s;
+    const GraphFacts& g = f.graph;
+    s.rendered = g.windowlessConnected || !g.otherVideoRenderers.empty();
+    s.notRenderedWhy = g.renderStatusWords;
+    if (!s.rendered) return s;
+    s.soundLeftOver = g.audioLeftOver;
+    s.videoLeftOver = g.videoLeftOver;
+    const PlaybackFacts& p = f.playback;
+    const ContainerFacts& c = f.container;
+    s.hasLength = p.hasLength;
+    s.length = p.length;
+    s.hasDeclared = c.hasDeclaredLength && (!p.hasLength || std::fabs(c.declaredLength - p.length) >= 0.005);
+    s.declared = c.declaredLength;
+    s.width = g.videoWidth;
+    s.height = g.videoHeight;
+    if (p.windowGone)
+        s.end = Seen::End::kWindowClosed;
+    else if (!p.playingBeforePlay)
+        s.end = Seen::End::kNeverPlaying;
+    else if (p.ended)
+        s.end = Seen::End::kReached;
+    else if (p.quick)
+        s.end = Seen::End::kNotChecked;
+    else
+        s.end = Seen::End::kNotReached;
+    s.stoppedAt = p.stoppedAt;
+    s.timeLimit = p.timeLimit;
+    for (const ScreenSample& sample : f.screen.samples) s.drawnOutside = s.drawnOutside || sample.drawnOutside;
+    const PictureFacts& pic = f.screen.picture;
+    s.compared = pic.compared;
+    if (pic.compared) {
+        const PictureSummary summary = Summarise(pic.samples);
+        s.looks = summary.samples;
+        s.looksWrong = summary.wrong;
+    }
+    s.frameWidth = pic.frameWidth;
+    s.frameHeight = pic.frameHeight;
+    s.notComparedWhy = pic.notComparedWhy;
+    return s;
 }
 
 }  // namespace moviehost

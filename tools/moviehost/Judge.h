@@ -22,6 +22,37 @@ constexpr double kStartTolerance = 0.05;
 
 Judgement Judge(const Facts& facts);
 
+// How long a player waits for a movie's end: the --timeout given (0 for
+// none), else one and a half times its length and 5 s more, or 15 s when its
+// length is not known.
+double EndWait(bool hasLength, double length, double timeout);
+
+// What the check shows of what it saw, beside the verdict: the lines a person
+// reads under a file's name. Drawn from the facts once, with the judgement,
+// so that no writer reads the facts or decides anything of its own.
+struct Seen {
+    bool answered = true;     // false: its player gave no answer, and nothing else was seen
+    bool pathOpens = true;    // false: the path failed before any platform call
+    bool rendered = false;    // a video stream reached a renderer
+    std::string notRenderedWhy;  // the platform's words when none did; may be empty
+    bool soundLeftOver = false, videoLeftOver = false;
+    bool hasLength = false;
+    double length = 0.0;
+    bool hasDeclared = false;  // the header's own length, where it differs from the platform's
+    double declared = 0.0;
+    int32_t width = 0, height = 0;
+    enum class End { kWindowClosed, kNeverPlaying, kReached, kNotChecked, kNotReached };
+    End end = End::kNotReached;
+    double stoppedAt = 0.0;
+    double timeLimit = 0.0;
+    bool drawnOutside = false;
+    bool compared = false;
+    int looks = 0, looksWrong = 0;
+    int32_t frameWidth = 0, frameHeight = 0;
+    std::string notComparedWhy;
+};
+Seen SeenOf(const Facts& facts);
+
 // Whether the module would open the file the path names: when not, there is
 // nothing more to look at.
 bool PathOpens(const PathFacts& path);

@@ -1,11 +1,14 @@
 #include "Report.h"
 
+#include "Writer.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "Figures.h"
 #include "FixCommand.h"
 #include "Judge.h"
+#include "Json.h"
 #include "Quote.h"
 #include "Text.h"
 
@@ -13,43 +16,36 @@ namespace moviehost {
 
 namespace {
 
-std::string JsonArray(const std::vector<Reason>& reasons)
+using Line = nlohmann::ordered_json;
+
+Line WordsOf(const std::vector<Reason>& reasons)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < reasons.size(); ++i) out += (i ? "," : "") + JsonString(Words(reasons[i]));
-    return out + "]";
+    Line out = Line::array();
+    for (const Reason& r : reasons) out.push_back(Words(r));
+    return out;
 }
 
-std::string JsonCodes(const std::vector<Reason>& reasons)
+Line CodesOf(const std::vector<Reason>& reasons)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < reasons.size(); ++i) out += (i ? "," : "") + std::to_string(CodeNumber(reasons[i].code));
-    return out + "]";
+    Line out = Line::array();
+    for (const Reason& r : reasons) out.push_back(CodeNumber(r.code));
+    return out;
 }
 
 // Each reason's parameters, in the order of the reasons: what a program needs
 // to act on a code without reading its words.
-std::string JsonParams(const std::vector<Reason>& reasons)
+Line ParamsOf(const std::vector<Reason>& reasons)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < reasons.size(); ++i) {
-        out += i ? ",{\"texts\":[" : "{\"texts\":[";
-        for (size_t k = 0; k < reasons[i].texts.size(); ++k) out += (k ? "," : "") + JsonString(reasons[i].texts[k]);
-        out += "],\"numbers\":[";
-        for (size_t k = 0; k < reasons[i].numbers.size(); ++k) {
-            const double n = reasons[i].numbers[k];
-            out += (k ? "," : "") + (std::isfinite(n) ? Format("%.10g", n) : std::string("null"));
-        }
-        out += "]}";
+    Line out = Line::array();
+    for (const Reason& r : reasons) {
+        Line numbers = Line::array();
+        for (double n : r.numbers) numbers.push_back(JsonNumber<Line>(n));
+        out.push_back({{"texts", r.texts}, {"numbers", numbers}});
     }
-    return out + "]";
+    return out;
 }
 
-std::string JsonNumber(bool has, double value, const char* format)
-{
-    return has && std::isfinite(value) ? Format(format, value) : "null";
-}
-
+Line Figure(bool has, double value) { return has ? JsonNumber<Line>(value) : Line(nullptr); }
 
 // The fixes of a file's reasons, then of its notes, each code once.
 std::vector<std::pair<ReasonCode, const Fix*>> Fixes(const Judgement& j)
@@ -65,75 +61,73 @@ std::vector<std::pair<ReasonCode, const Fix*>> Fixes(const Judgement& j)
     return fixes;
 }
 
-std::string JsonFixes(const std::string& file, const Judgement& j)
+Line FixesOf(const std::string& file, const Judgement& j)
 {
-    std::string out = "[";
-    bool first = true;
+    Line out = Line::array();
     for (const auto& f : Fixes(j)) {
+        Line fix = {{"code", CodeNumber(f.first)}, {"words", f.second->words}};
+        // the one line for every shell only where each reads the name as it is
         const std::string command = f.second->command ? FixCommandFor(file) : std::string();
-        out += (first ? "{\"code\":" : ",{\"code\":") + std::to_string(CodeNumber(f.first)) +
-               ",\"words\":" + JsonString(f.second->words) +
-               ",\"command\":" + (command.empty() ? std::string("null") : JsonString(command)) +
-               FixCommandMembers(file, f.second->command) + "}";
-        first = false;
+        fix["command"] = command.empty() ? Line(nullptr) : Line(command);
+        if (f.second->command) {
+            const std::vector<std::string> args = FixArguments(file);
+            fix["argv"] = args;
+            fix["sh"] = ShCommand(args);
+            fix["powershell"] = PowerShellCommand(args);
+        } else {
+            fix["argv"] = nullptr;
+            fix["sh"] = nullptr;
+            fix["powershell"] = nullptr;
+        }
+        out.push_back(std::move(fix));
     }
-    return out + "]";
+    return out;
 }
 
-bool NothingRendered(const Facts& f) { return !f.graph.windowlessConnected && f.graph.otherVideoRenderers.empty(); }
-
-std::vector<std::string> DetailLines(const Facts& f, const Judgement& j)
+std::vector<std::string> DetailLines(const Seen& s, const Judgement& j)
 {
     std::vector<std::string> lines;
-    if (f.process.end != ProcessFacts::End::kAnswered) {
+    if (!s.answered) {
         // nothing was seen but the player's end: the reasons and the notes say it
         lines.push_back("checked:    in a player process of its own, which gave no answer");
         return lines;
     }
-    if (!PathOpens(f.path)) return lines;
-    const GraphFacts& g = f.graph;
-    if (NothingRendered(f)) {
-        lines.push_back("rendered:   no: " +
-                        (g.renderStatusWords.empty() ? std::string("no video reached a renderer") : g.renderStatusWords));
+    if (!s.pathOpens) return lines;
+    if (!s.rendered) {
+        lines.push_back("rendered:   no: " + (s.notRenderedWhy.empty() ? std::string("no video reached a renderer") : s.notRenderedWhy));
         return lines;
     }
     std::string rendered = "rendered:   yes";
-    if (g.audioLeftOver) rendered += ", but its sound reaches no renderer";
-    if (g.videoLeftOver) rendered += g.audioLeftOver ? ", nor does a video stream" : ", but a video stream reaches no renderer";
+    if (s.soundLeftOver) rendered += ", but its sound reaches no renderer";
+    if (s.videoLeftOver) rendered += s.soundLeftOver ? ", nor does a video stream" : ", but a video stream reaches no renderer";
     lines.push_back(rendered);
-    const PlaybackFacts& p = f.playback;
-    const ContainerFacts& c = f.container;
-    if (p.hasLength) lines.push_back("length:     " + Seconds(p.length));
-    if (c.hasDeclaredLength && (!p.hasLength || std::fabs(c.declaredLength - p.length) >= 0.005))
-        lines.push_back("declared:   " + Seconds(c.declaredLength) + " in the file's own header");
-    if (g.videoWidth > 0) lines.push_back(Format("size:       %ldx%ld", static_cast<long>(g.videoWidth), static_cast<long>(g.videoHeight)));
+    if (s.hasLength) lines.push_back("length:     " + Seconds(s.length));
+    if (s.hasDeclared) lines.push_back("declared:   " + Seconds(s.declared) + " in the file's own header");
+    if (s.width > 0) lines.push_back(Format("size:       %ldx%ld", static_cast<long>(s.width), static_cast<long>(s.height)));
 
-    if (p.windowGone)
-        lines.push_back("end:        window closed after " + Seconds(p.stoppedAt));
-    else if (!p.playingBeforePlay)
+    switch (s.end) {
+    case Seen::End::kWindowClosed: lines.push_back("end:        window closed after " + Seconds(s.stoppedAt)); break;
+    case Seen::End::kNeverPlaying:
         lines.push_back("end:        the module never read it as playing (IsPlaying false at once)");
-    else if (p.ended)
-        lines.push_back("end:        reached " + Seconds(p.stoppedAt) + " after Play");
-    else if (p.quick)
-        lines.push_back("end:        not checked (--quick)");
-    else
-        lines.push_back("end:        not reached within " + Seconds(p.timeLimit) + " (IsPlaying still true)");
+        break;
+    case Seen::End::kReached: lines.push_back("end:        reached " + Seconds(s.stoppedAt) + " after Play"); break;
+    case Seen::End::kNotChecked: lines.push_back("end:        not checked (--quick)"); break;
+    case Seen::End::kNotReached:
+        lines.push_back("end:        not reached within " + Seconds(s.timeLimit) + " (IsPlaying still true)");
+        break;
+    }
 
-    bool outside = false;
-    for (const ScreenSample& s : f.screen.samples) outside = outside || s.drawnOutside;
     if (j.hasCoverage)
         lines.push_back("picture:    covers " + Figure(j.coverage, FigureKind::kPercent) + " of the 800x600 rectangle, " +
-                        (outside ? "something drawn" : "nothing") + " outside it");
+                        (s.drawnOutside ? "something drawn" : "nothing") + " outside it");
     else
         lines.push_back("picture:    none looked at: playback ended at once");
-    const PictureFacts& pic = f.screen.picture;
-    if (pic.compared) {
-        const PictureSummary s = Summarise(pic.samples);
-        lines.push_back(Format("compared:   %d looks against the movie's own %ldx%ld frames: %s", s.samples,
-                               static_cast<long>(pic.frameWidth), static_cast<long>(pic.frameHeight),
-                               s.wrong == 0 ? "each shows its frame" : Format("%d differ", s.wrong).c_str()));
-    } else if (!pic.notComparedWhy.empty() && j.hasCoverage) {
-        lines.push_back("compared:   no: " + pic.notComparedWhy);
+    if (s.compared) {
+        lines.push_back(Format("compared:   %d looks against the movie's own %ldx%ld frames: %s", s.looks,
+                               static_cast<long>(s.frameWidth), static_cast<long>(s.frameHeight),
+                               s.looksWrong == 0 ? "each shows its frame" : Format("%d differ", s.looksWrong).c_str()));
+    } else if (!s.notComparedWhy.empty() && j.hasCoverage) {
+        lines.push_back("compared:   no: " + s.notComparedWhy);
     }
     return lines;
 }
@@ -307,10 +301,11 @@ std::string ResultWords(const Judgement& j)
     return out;
 }
 
-std::string TextBlock(const Facts& facts, const Judgement& j, const std::string& sheet)
+std::string TextBlock(const std::string& file, const Seen* seen, const Judgement& j, const std::string& sheet)
 {
     std::string out;
-    for (const std::string& line : DetailLines(facts, j)) out += "  " + line + "\n";
+    if (seen)
+        for (const std::string& line : DetailLines(*seen, j)) out += "  " + line + "\n";
     if (!sheet.empty()) out += "  sheet:      " + ValidUtf8(sheet) + "\n";
     for (const Reason& note : j.notes) out += "  note:       " + Words(note) + "\n";
     out += "  result:     " + ResultWords(j) + "\n";
@@ -320,7 +315,7 @@ std::string TextBlock(const Facts& facts, const Judgement& j, const std::string&
         command = command || f.second->command;
     }
     if (command) {
-        const std::vector<std::string> args = FixArguments(facts.path.file);
+        const std::vector<std::string> args = FixArguments(file);
         out += "  sh:         " + ShCommand(args) + "\n";
         out += "  PowerShell: " + PowerShellCommand(args) + "\n";
     }
@@ -329,21 +324,29 @@ std::string TextBlock(const Facts& facts, const Judgement& j, const std::string&
 
 std::string JsonLine(const std::string& file, const Judgement& j, const std::string& sheet)
 {
-    return Format("{\"schema\":%d,\"kind\":\"file\",", kJsonSchema) + "\"file\":" + JsonString(file) +
-           ",\"verdict\":" + JsonString(VerdictWords(j.verdict)) + ",\"reasons\":" + JsonArray(j.reasons) +
-           ",\"codes\":" + JsonCodes(j.reasons) + ",\"params\":" + JsonParams(j.reasons) + ",\"length_s\":" + JsonNumber(j.hasLength, j.length, "%.3f") +
-           ",\"end_s\":" + JsonNumber(j.hasEnd, j.end, "%.3f") +
-           ",\"coverage\":" + JsonNumber(j.hasCoverage, j.coverage, "%.3f") + ",\"warnings\":" + JsonArray(j.notes) +
-           ",\"warning_codes\":" + JsonCodes(j.notes) + ",\"warning_params\":" + JsonParams(j.notes) +
-           ",\"sheet\":" + (sheet.empty() ? std::string("null") : JsonString(sheet)) +
-           ",\"fixes\":" + JsonFixes(file, j) + "}\n";
+    const Line line = {{"schema", kJsonSchema},
+                       {"kind", "file"},
+                       {"file", file},
+                       {"verdict", VerdictWords(j.verdict)},
+                       {"reasons", WordsOf(j.reasons)},
+                       {"codes", CodesOf(j.reasons)},
+                       {"params", ParamsOf(j.reasons)},
+                       {"length_s", Figure(j.hasLength, j.length)},
+                       {"end_s", Figure(j.hasEnd, j.end)},
+                       {"coverage", Figure(j.hasCoverage, j.coverage)},
+                       {"warnings", WordsOf(j.notes)},
+                       {"warning_codes", CodesOf(j.notes)},
+                       {"warning_params", ParamsOf(j.notes)},
+                       {"sheet", sheet.empty() ? Line(nullptr) : Line(sheet)},
+                       {"fixes", FixesOf(file, j)}};
+    return JsonText(line) + "\n";
 }
 
 std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults)
 {
-    return Format("{\"schema\":%d,\"kind\":\"platform\",\"passed\":%s", kJsonSchema, passed ? "true" : "false") +
-           ",\"reasons\":" + JsonArray(faults) + ",\"codes\":" + JsonCodes(faults) +
-           ",\"params\":" + JsonParams(faults) + "}\n";
+    const Line line = {{"schema", kJsonSchema}, {"kind", "platform"}, {"passed", passed},
+                       {"reasons", WordsOf(faults)}, {"codes", CodesOf(faults)}, {"params", ParamsOf(faults)}};
+    return JsonText(line) + "\n";
 }
 
 void Tally::Add(Verdict verdict)
@@ -479,5 +482,82 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
     page += "</table>\n</body></html>\n";
     return page;
 }
+
+namespace {
+
+Judgement Rounded(Judgement j)
+{
+    for (std::vector<Reason>* list : {&j.reasons, &j.notes})
+        for (Reason& r : *list)
+            for (double& n : r.numbers) n = AsWritten(n);
+    j.length = AsWritten(j.length);
+    j.end = AsWritten(j.end);
+    j.coverage = AsWritten(j.coverage);
+    return j;
+}
+
+class TextWriter : public Writer {
+public:
+    TextWriter(Sink sink, bool batch) : sink_(std::move(sink)), batch_(batch) {}
+    void Platform(const Judgement& platform) override
+    {
+        // said once, before the files; a platform that passes says nothing
+        for (const Reason& r : platform.reasons) sink_("platform:   " + Words(r) + "\n");
+        for (const Reason& r : platform.notes) sink_("platform:   " + Words(r) + "\n");
+    }
+    void File(const FileRow& row) override
+    {
+        sink_(TextBlock(row.file, row.hasSeen ? &row.seen : nullptr, row.judgement, row.sheet));
+    }
+    void Summary(const RunSummary& s) override
+    {
+        if (!batch_) return;
+        std::string summary = SummaryLine(s.tally, s.given);
+        if (s.died) summary.insert(summary.size() - 1, Format(" (%d of them in a player that died or hung)", s.died));
+        sink_(summary);
+    }
+
+private:
+    Sink sink_;
+    const bool batch_;
+};
+
+class JsonLinesWriter : public Writer {
+public:
+    explicit JsonLinesWriter(Sink sink) : sink_(std::move(sink)) {}
+    void Platform(const Judgement& platform) override
+    {
+        sink_(PlatformJsonLine(platform.verdict == Verdict::kPlays, Rounded(platform).reasons));
+    }
+    void File(const FileRow& row) override { sink_(JsonLine(row.file, row.judgement, row.sheet)); }
+
+private:
+    Sink sink_;
+};
+
+class HtmlWriter : public Writer {
+public:
+    explicit HtmlWriter(Sink sink) : sink_(std::move(sink)) {}
+    void File(const FileRow& row) override { rows_.push_back({row.file, row.judgement, row.sheetFile}); }
+    void Summary(const RunSummary& s) override { sink_(ReportPage(rows_, s.notes)); }
+
+private:
+    Sink sink_;
+    std::vector<ReportRow> rows_;
+};
+
+}  // namespace
+
+FileRow RowOf(const std::string& file, const Judgement& judgement)
+{
+    FileRow row;
+    row.file = file;
+    row.judgement = Rounded(judgement);
+    return row;
+}
+
+std::unique_ptr<Writer> MakeTextWriter(Sink sink, bool batch) { return std::make_unique<TextWriter>(std::move(sink), batch); }
+std::unique_ptr<Writer> MakeJsonLinesWriter(Sink sink) { return std::make_unique<JsonLinesWriter>(std::move(sink)); }
+std::unique_ptr<Writer> MakeHtmlWriter(Sink sink) { return std::make_unique<HtmlWriter>(std::move(sink)); }
 
 }  // namespace moviehost

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Facts.h"
+#include "Judge.h"
 #include "Reasons.h"
 
 namespace moviehost {
@@ -15,9 +15,10 @@ namespace moviehost {
 // The version of the JSON objects' shape, given in each as "schema".
 constexpr int kJsonSchema = 2;
 
-// The lines under a file's name: what was seen ("rendered:   yes", ...), the
-// contact sheet, the notes and the result, each line ending in a newline.
-std::string TextBlock(const Facts& facts, const Judgement& judgement, const std::string& sheet);
+// The lines under a file's name: what was seen ("rendered:   yes", ...; none
+// when `seen` is null), the contact sheet, the notes and the result, each
+// line ending in a newline.
+std::string TextBlock(const std::string& file, const Seen* seen, const Judgement& judgement, const std::string& sheet);
 
 // "plays", or the verdict with its reasons after a colon.
 std::string ResultWords(const Judgement& judgement);

@@ -6,6 +6,7 @@
 #include "ReportMerge.h"
 #include "Sheets.h"
 #include "Text.h"
+#include "Writer.h"
 #include "cli/Commands.h"
 
 namespace moviehost {
@@ -90,11 +91,10 @@ int RunReport(const std::vector<std::string>& args)
     // its own name from beside the run's JSON file (a CI job keeps the two
     // together) or from the folder --contact-sheets names, and only when its bytes
     // are a PNG. The path the line gives is another machine's, or anything.
-    std::vector<ReportRow> rows;
+    std::vector<FileRow> rows;
     std::vector<std::string> notes = merger.Notes();
     for (const MergedRow& m : merger.Rows()) {
-        ReportRow row = m.row;
-        row.sheetFile.clear();
+        FileRow row = RowOf(m.row.file, m.row.judgement);
         if (!m.sheet.empty()) {
             const std::string json = m.where.substr(0, m.where.rfind(" line "));
             std::string why;
@@ -122,13 +122,32 @@ int RunReport(const std::vector<std::string>& args)
         rows.push_back(std::move(row));
     }
 
-    std::string error;
-    if (!WriteUtf8File(dir + L"\\index.html", ReportPage(rows, notes), error)) {
-        Err("moviehost report: " + error + "\n");
-        return 2;
+    // The same writers as check's, from the rows of the lines: the page is
+    // the one a run over all the files writes.
+    bool written = true;
+    const auto into = [&written](const std::wstring& path) -> Sink {
+        return [&written, path](const std::string& text) {
+            std::string error;
+            if (!WriteUtf8File(path, text, error)) {
+                Err("moviehost report: " + error + "\n");
+                written = false;
+            }
+        };
+    };
+    Writers writers;
+    writers.Add(MakeHtmlWriter(into(dir + L"\\index.html")));
+    if (!options.junit.empty()) writers.Add(MakeJunitWriter(into(Wide(options.junit))));
+    if (!options.csv.empty()) writers.Add(MakeCsvWriter(into(Wide(options.csv))));
+    RunSummary summary;
+    summary.given = rows.size();
+    summary.notes = notes;
+    for (const FileRow& row : rows) {
+        writers.File(row);
+        summary.tally.Add(row.judgement.verdict);
     }
-    Tally tally;
-    for (const ReportRow& row : rows) tally.Add(row.judgement.verdict);
+    writers.Summary(summary);
+    if (!written) return 2;
+    const Tally& tally = summary.tally;
     Out(SummaryLine(tally, rows.size()));
     for (const std::string& note : notes) Out("note: " + note + "\n");
     Out("report: " + Utf8(dir) + "\\index.html\n");

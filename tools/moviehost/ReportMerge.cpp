@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Figures.h"
+#include "Json.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -21,32 +22,44 @@ std::string FileKey(const std::string& file)
     return key;
 }
 
-bool ReasonsFrom(const JsonValue& v, const char* codesKey, const char* paramsKey, std::vector<Reason>& out)
+using nlohmann::json;
+
+// The member `key` of an object, or null when it has none.
+const json* Member(const json& v, const char* key)
 {
-    const JsonValue* codes = v.Find(codesKey);
-    const JsonValue* params = v.Find(paramsKey);
-    if (!codes || codes->type != JsonValue::Type::Array || !params || params->type != JsonValue::Type::Array ||
-        codes->items.size() != params->items.size())
-        return false;
-    for (size_t i = 0; i < codes->items.size(); ++i) {
-        const JsonValue& code = codes->items[i];
-        const JsonValue& p = params->items[i];
-        if (code.type != JsonValue::Type::Number || code.number != std::floor(code.number) || code.number < 0 ||
-            code.number > 9999 || p.type != JsonValue::Type::Object)
-            return false;
-        Reason r{static_cast<ReasonCode>(static_cast<int>(code.number)), {}, {}};
-        const JsonValue* texts = p.Find("texts");
-        const JsonValue* numbers = p.Find("numbers");
-        if (!texts || texts->type != JsonValue::Type::Array || !numbers || numbers->type != JsonValue::Type::Array)
-            return false;
-        for (const JsonValue& t : texts->items) {
-            if (t.type != JsonValue::Type::String) return false;
-            r.texts.push_back(t.string);
+    const auto it = v.find(key);
+    return it == v.end() ? nullptr : &*it;
+}
+
+std::string StringOf(const json& v, const char* key)
+{
+    const json* m = Member(v, key);
+    return m && m->is_string() ? m->get<std::string>() : std::string();
+}
+
+bool ReasonsFrom(const json& v, const char* codesKey, const char* paramsKey, std::vector<Reason>& out)
+{
+    const json* codes = Member(v, codesKey);
+    const json* params = Member(v, paramsKey);
+    if (!codes || !codes->is_array() || !params || !params->is_array() || codes->size() != params->size()) return false;
+    for (size_t i = 0; i < codes->size(); ++i) {
+        const json& code = (*codes)[i];
+        const json& p = (*params)[i];
+        if (!code.is_number() || !p.is_object()) return false;
+        const double number = code.get<double>();
+        if (number != std::floor(number) || number < 0 || number > 9999) return false;
+        Reason r{static_cast<ReasonCode>(static_cast<int>(number)), {}, {}};
+        const json* texts = Member(p, "texts");
+        const json* numbers = Member(p, "numbers");
+        if (!texts || !texts->is_array() || !numbers || !numbers->is_array()) return false;
+        for (const json& t : *texts) {
+            if (!t.is_string()) return false;
+            r.texts.push_back(t.get<std::string>());
         }
-        for (const JsonValue& n : numbers->items) {
-            if (n.type == JsonValue::Type::Number)
-                r.numbers.push_back(n.number);
-            else if (n.type == JsonValue::Type::Null)
+        for (const json& n : *numbers) {
+            if (n.is_number())
+                r.numbers.push_back(n.get<double>());
+            else if (n.is_null())
                 r.numbers.push_back(std::nan(""));  // written as null: it was no number
             else
                 return false;
@@ -57,13 +70,13 @@ bool ReasonsFrom(const JsonValue& v, const char* codesKey, const char* paramsKey
 }
 
 // A figure: a number, or null for none; anything else makes the line unreadable.
-bool Figure(const JsonValue& v, const char* key, bool& has, double& value)
+bool Figure(const json& v, const char* key, bool& has, double& value)
 {
-    const JsonValue* f = v.Find(key);
+    const json* f = Member(v, key);
     if (!f) return false;
-    has = f->type == JsonValue::Type::Number;
-    if (has) value = f->number;
-    return has || f->type == JsonValue::Type::Null;
+    has = f->is_number();
+    if (has) value = f->get<double>();
+    return has || f->is_null();
 }
 
 // UTF-16 with its byte-order mark (what Windows PowerShell 5 writes with >)
@@ -105,20 +118,21 @@ std::string AsUtf8(const std::string& text)
 
 }  // namespace
 
-bool RowFromJson(const JsonValue& v, MergedRow& out, std::string& why)
+bool RowFromJson(const json& v, MergedRow& out, std::string& why)
 {
-    if (v.type != JsonValue::Type::Object) return why = "not a JSON object", false;
-    double schema = 0;
-    if (!v.Number("schema", schema)) return why = "no schema", false;
-    if (schema != kJsonSchema) return why = Format("schema %g, which this moviehost does not read", schema), false;
-    const std::string kind = v.String("kind");
+    if (!v.is_object()) return why = "not a JSON object", false;
+    const json* schema = Member(v, "schema");
+    if (!schema || !schema->is_number()) return why = "no schema", false;
+    if (schema->get<double>() != kJsonSchema)
+        return why = Format("schema %g, which this moviehost does not read", schema->get<double>()), false;
+    const std::string kind = StringOf(v, "kind");
     if (kind != "file") return why = "an object of kind '" + kind + "', not a file's", false;
-    const JsonValue* file = v.Find("file");
-    if (!file || file->type != JsonValue::Type::String || file->string.empty()) return why = "no file", false;
+    const std::string file = StringOf(v, "file");
+    if (file.empty()) return why = "no file", false;
     MergedRow row;
-    row.row.file = file->string;
+    row.row.file = file;
     Judgement& j = row.row.judgement;
-    const std::string verdict = v.String("verdict");
+    const std::string verdict = StringOf(v, "verdict");
     if (verdict == VerdictWords(Verdict::kPlays))
         j.verdict = Verdict::kPlays;
     else if (verdict == VerdictWords(Verdict::kPartial))
@@ -135,24 +149,13 @@ bool RowFromJson(const JsonValue& v, MergedRow& out, std::string& why)
         return why = "a figure that is not a number", false;
     why = ImpossibleFigures(j);
     if (!why.empty()) return false;
-    const JsonValue* sheet = v.Find("sheet");
-    if (sheet && sheet->type == JsonValue::Type::String)
-        row.sheet = sheet->string;
-    else if (sheet && sheet->type != JsonValue::Type::Null)
+    const json* sheet = Member(v, "sheet");
+    if (sheet && sheet->is_string())
+        row.sheet = sheet->get<std::string>();
+    else if (sheet && !sheet->is_null())
         return why = "a sheet that is not a name", false;
     out = std::move(row);
     return true;
-}
-
-ReportRow RowAsWritten(const std::string& file, const Judgement& judgement, const std::string& sheetFile)
-{
-    JsonValue value;
-    MergedRow row;
-    std::string why;
-    if (!ParseJson(JsonLine(file, judgement, sheetFile), value) || !RowFromJson(value, row, why))
-        return {file, judgement, sheetFile};  // a line this moviehost writes always reads back
-    row.row.sheetFile = sheetFile;
-    return row.row;
 }
 
 void ReportMerger::Add(const std::string& name, const std::string& raw)
@@ -168,12 +171,12 @@ void ReportMerger::Add(const std::string& name, const std::string& raw)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         const std::string where = ValidUtf8(name) + Format(" line %u", static_cast<unsigned>(number));
-        JsonValue value;
-        if (!ParseJson(line, value)) {
+        json value;
+        if (!ParseJsonText(line, value)) {
             unread_.push_back(where + ": not JSON");
             continue;
         }
-        if (value.type == JsonValue::Type::Object && value.String("kind") == "platform") continue;
+        if (value.is_object() && StringOf(value, "kind") == "platform") continue;
         MergedRow row;
         std::string why;
         if (!RowFromJson(value, row, why)) {

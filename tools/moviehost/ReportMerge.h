@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Batch.h"
+#include <nlohmann/json.hpp>
+
 #include "Report.h"
 
 namespace moviehost {
@@ -27,11 +28,7 @@ struct MergedRow {
 // notes from their codes and parameters (so their words are this moviehost's),
 // the figures and the sheet. False with the reason in words when the object
 // is not a file's or lacks what the row needs.
-bool RowFromJson(const JsonValue& value, MergedRow& row, std::string& why);
-
-// A file's row as its JSON line gives it back: what a run's own report shows,
-// so that it and a report merged from the run's lines are the same page.
-ReportRow RowAsWritten(const std::string& file, const Judgement& judgement, const std::string& sheetFile);
+bool RowFromJson(const nlohmann::json& value, MergedRow& row, std::string& why);
 
 class ReportMerger {
 public:

@@ -51,28 +51,7 @@ std::string Format(const char* format, ...)
 
 std::string Seconds(double s) { return Figure(s, FigureKind::kSeconds); }
 
-std::string JsonString(const std::string& utf8)
-{
-    std::string out = "\"";
-    for (unsigned char c : ValidUtf8(utf8)) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20)
-                out += Format("\\u%04x", c);
-            else
-                out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-
-std::string ValidUtf8(const std::string& text)
+std::string ValidUtf8(const std::string& text, const char* replacement)
 {
     std::string out;
     out.reserve(text.size());
@@ -85,7 +64,7 @@ std::string ValidUtf8(const std::string& text)
             p += n;
             left -= n;
         } else {
-            out += "\xEF\xBF\xBD";
+            out += replacement;
             ++p;
             --left;
         }

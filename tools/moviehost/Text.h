@@ -40,11 +40,11 @@ bool ErrIsConsole();
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Seconds(double s);                  // "2.25 s"
-std::string JsonString(const std::string& utf8);  // quoted and escaped, invalid UTF-8 replaced
 
-// Text made safe to put into UTF-8 output: every invalid sequence (a stray
-// byte, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD.
-std::string ValidUtf8(const std::string& text);
+// Text made safe to put into UTF-8 output: every byte of an invalid sequence
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF) becomes
+// `replacement`, U+FFFD unless said.
+std::string ValidUtf8(const std::string& text, const char* replacement = "\xEF\xBF\xBD");
 // Bytes that may be any text at all as UTF-8 with nothing lost: valid UTF-8 as
 // it stands, every other byte as the character of its number (as in Latin-1).
 std::string Utf8FromBytes(const std::string& bytes);

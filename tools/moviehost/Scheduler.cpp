@@ -1,0 +1,182 @@
+#include "Scheduler.h"
+
+#include <algorithm>
+
+#include "Json.h"
+#include "Text.h"
+
+namespace moviehost {
+
+ChosenSlots ChooseSlots(const ScreenRect& area, int frameWidth, int frameHeight, int jobs,
+                        const std::function<bool(const ScreenRect&)>& shows)
+{
+    ChosenSlots chosen;
+    const SlotPlan plan = PlanSlots(area, frameWidth, frameHeight, jobs);
+    chosen.slots = {plan.slots[0]};
+    for (size_t s = 1; s < plan.slots.size(); ++s)
+        if (shows(plan.slots[s])) chosen.slots.push_back(plan.slots[s]);
+    const size_t n = chosen.slots.size();
+    if (n < plan.slots.size())
+        chosen.said.push_back(Format(
+            "moviehost: the desktop is %dx%d, but the screen shows %u of the %u windows side by side that it "
+            "holds (under Wine a desktop has the size of the screen of the first program in its prefix): "
+            "checking %u file%s at a time\n",
+            area.Width(), area.Height(), static_cast<unsigned>(n), static_cast<unsigned>(plan.slots.size()),
+            static_cast<unsigned>(n), n == 1 ? "" : "s"));
+    if (plan.fit < jobs) {
+        const std::string holds = plan.fit == 0 ? std::string("holds no whole window")
+                                                : Format("holds %d window%s", plan.fit, plan.fit == 1 ? "" : "s");
+        chosen.said.push_back(Format("moviehost: the desktop's %dx%d %s of %dx%d side by side, not the %d asked for "
+                                     "(--jobs %d): checking %u file%s at a time\n",
+                                     area.Width(), area.Height(), holds.c_str(), frameWidth, frameHeight, jobs, jobs,
+                                     static_cast<unsigned>(n), n == 1 ? "" : "s"));
+    }
+    return chosen;
+}
+
+Scheduler::Scheduler(SchedulerHost& host, std::vector<ScreenRect> slots, size_t files)
+    : host_(host), files_(files), end_(files)
+{
+    for (const ScreenRect& r : slots) slots_.push_back({r, kFree});
+    if (slots_.empty()) slots_.push_back({ScreenRect(), kFree});
+}
+
+size_t Scheduler::SlotOf(size_t file) const
+{
+    for (size_t s = 0; s < slots_.size(); ++s)
+        if (slots_[s].holder == file) return s;
+    return slots_.size();
+}
+
+// As many players waiting for their word as there are slots.
+void Scheduler::StartAhead()
+{
+    size_t waiting = 0;
+    for (size_t i = 0; i < started_; ++i) waiting += files_[i].player && !files_[i].went;
+    for (; started_ < end_ && waiting < slots_.size(); ++started_, ++waiting) files_[started_].player = host_.StartFile(started_);
+}
+
+// The platform first, in the first slot, while the first files' players start.
+void Scheduler::CheckPlatform()
+{
+    slots_[0].holder = SchedulerHost::kPlatform;
+    platformGoMs_ = host_.NowMs();
+    platform_ = host_.StartPlatform(slots_[0].rect);
+    while (!platform_->Poll(nullptr) && !platform_->answered()) host_.Idle();
+    platformKnownMs_ = host_.NowMs();
+    host_.PlatformKnown(*platform_);
+}
+
+// A slot whose player's process has ended is free again; `stop` ends them all.
+void Scheduler::ReleaseEnded(bool stop)
+{
+    for (Slot& slot : slots_) {
+        if (slot.holder == kFree) continue;
+        if (slot.holder == SchedulerHost::kPlatform) {
+            if (stop) platform_->Stop();
+            if (!platform_->Poll(nullptr)) continue;
+            host_.Ended(SchedulerHost::kPlatform, slot.rect, *platform_, platformGoMs_, platformKnownMs_);
+            platform_.reset();
+        } else {
+            const size_t i = slot.holder;
+            File& f = files_[i];
+            if (!f.known && !stop) continue;  // LookAtPlayers polls it
+            if (stop) f.player->Stop();
+            if (!f.player->Poll(nullptr)) continue;
+            host_.Ended(i, slot.rect, *f.player, f.wentMs, f.knownMs);
+            if (i < next_) f.player.reset();  // written already
+        }
+        slot.holder = kFree;
+    }
+}
+
+// The free slots to the waiting players, in the order of the files.
+void Scheduler::HandOutSlots(size_t head)
+{
+    for (Slot& slot : slots_) {
+        for (size_t i = head; slot.holder == kFree && i < started_; ++i) {
+            File& f = files_[i];
+            if (!f.player || f.went) continue;
+            f.went = true;
+            if (f.player->Poll(nullptr)) continue;  // it never started, or died waiting: no window for it
+            f.wentMs = host_.NowMs();
+            f.player->Go("go " + JsonText(nlohmann::json{{"at", {slot.rect.left, slot.rect.top}}}));
+            slot.holder = i;
+        }
+    }
+}
+
+// The players at work: an outcome known is the host's; a window closed ends
+// the batch after its file.
+bool Scheduler::LookAtPlayers(size_t head)
+{
+    bool moved = false;
+    for (size_t i = head; i < started_; ++i) {
+        File& f = files_[i];
+        if (!f.went || f.known) continue;
+        const bool over = f.player->Poll(i == head ? std::function<void(double, double)>([this](double p, double l) {
+                                                         host_.Progress(p, l);
+                                                     })
+                                                   : nullptr);
+        bool windowClosed = false;
+        if (!host_.Known(i, *f.player, over, windowClosed)) continue;
+        f.known = moved = true;
+        f.knownMs = host_.NowMs();
+        if (windowClosed && i + 1 < end_) StopAfter(i);
+    }
+    return moved;
+}
+
+// The person closed file `last`'s window: they want no more files than
+// those before it and it. The players after it are ended, with their windows.
+void Scheduler::StopAfter(size_t last)
+{
+    end_ = last + 1;
+    for (size_t j = end_; j < started_; ++j) {
+        const size_t s = SlotOf(j);
+        if (s < slots_.size()) {
+            files_[j].player->Stop();
+            host_.Ended(j, slots_[s].rect, *files_[j].player, files_[j].wentMs, host_.NowMs());
+            slots_[s].holder = kFree;
+        }
+        files_[j].player.reset();
+    }
+    started_ = std::min(started_, end_);
+}
+
+// What is next in turn, written.
+bool Scheduler::WriteInTurn()
+{
+    bool moved = false;
+    while (next_ < end_ && files_[next_].known) {
+        if (announced_ != next_) host_.Turn(announced_ = next_);
+        host_.Write(next_);
+        if (SlotOf(next_) == slots_.size()) files_[next_].player.reset();
+        ++next_;
+        moved = true;
+    }
+    return moved;
+}
+
+size_t Scheduler::Run()
+{
+    StartAhead();
+    CheckPlatform();
+    while (next_ < end_) {
+        const size_t head = next_;
+        if (announced_ != head) host_.Turn(announced_ = head);
+        ReleaseEnded(false);
+        StartAhead();
+        HandOutSlots(head);
+        bool moved = LookAtPlayers(head);
+        moved = WriteInTurn() || moved;
+        if (!moved) host_.Idle();
+    }
+    // The players that answered and are still ending: their graphs are
+    // stopped, and only their windows are left.
+    ReleaseEnded(true);
+    files_.clear();
+    return next_;
+}
+
+}  // namespace moviehost
