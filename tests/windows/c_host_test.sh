@@ -7,7 +7,9 @@
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # the host and the probe look at one screen
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # (the X server chooses its own display number: xvfb-run -a races
+    # another test's start for one)
+    exec "$(dirname "$0")/../../cmake/wine-run" --x-server sh "$0" "$@"
 fi
 src="$1"; build="$2"; work="$3"; movie="$4"; probe="$5"; objdump="$6"
 fail() { echo "FAIL: $*"; exit 1; }
@@ -29,7 +31,7 @@ echo "$imports" | grep -qx 'movie.dll' && fail "the C host imports Movie.dll its
 mkdir -p "$work/run/client_config"
 printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
 cd "$work/run"
-export MOVIE_WINEPREFIX="$build/wineprefix"
+export MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}"
 "$src/cmake/wine-run" "$probe" chost 30000 "$(winpath "$work/screen.png")" >"$work/probe.txt" 2>"$work/probe-err.txt" &
 probe_pid=$!
 # Wine takes seconds to start a program: the movie plays once the probe looks

@@ -124,7 +124,7 @@ for compiler in gcc clang; do
         failures=$((failures + 1))
         continue
     fi
-    if ! MOVIE_WINEPREFIX="$build/wineprefix" "$runner" "$out/headertest.exe" \
+    if ! MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}" "$runner" "$out/headertest.exe" \
         >"$out.run" 2>/dev/null; then
         cat "$out.run"
         echo "FAIL: the host built with $compiler: the header's version is not the library's, or a unit went wrong"

@@ -22,7 +22,9 @@
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # each host and the program that reads its window look at one screen
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # (the X server chooses its own display number: xvfb-run -a races
+    # another test's start for one)
+    exec "$(dirname "$0")/../../cmake/wine-run" --x-server sh "$0" "$@"
 fi
 src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninfo="$7"; version="$8"; objdump="$9"
 work="$(mktemp -d)"
@@ -52,7 +54,7 @@ build() {
 mkdir -p "$work/run"
 cp -r "$top/samples/client_config" "$work/run/"
 cd "$work/run"
-export MOVIE_WINEPREFIX="$build/wineprefix"
+export MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}"
 
 ours="$(cd "$top/bin" && ls | grep -Eiv '^lib(stdc\+\+|gcc|winpthread)' | grep -Ei '\.(dll|exe)$')"
 "$src/cmake/wine-run" "$versioninfo" "$version" MovieModule "$(winpath "$top/bin")" $ours 2>/dev/null ||

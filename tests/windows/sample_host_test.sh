@@ -14,7 +14,7 @@ cmake --build "$work/build"
 mkdir -p "$work/run/client_config"
 printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
 cd "$work/run"
-MOVIE_WINEPREFIX="$build/wineprefix" "$src/cmake/wine-run" "$work/build/samplehost.exe" \
+MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}" "$src/cmake/wine-run" "$work/build/samplehost.exe" \
     "$(printf 'Z:%s' "$movie" | tr '/' '\\')" 20 >"$work/out.txt" 2>"$work/err.txt" || {
     echo "FAIL: samplehost exited with $?"; cat "$work/out.txt"; exit 1; }
 cat "$work/out.txt"
