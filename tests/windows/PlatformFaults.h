@@ -87,6 +87,12 @@ bool KnownPlatformCrash(const PlatformFault& fault);
 int CountMarkedFailures(const PlatformFault& fault, int failed, const char* where,
                         const std::function<bool(std::string& why)>& signature = nullptr);
 
+// The start of the line on which a program without gtest reports a check
+// that failed under the fault's mark: "FAIL", and where the mark is in force
+// "FAIL (marked NAME, ...)", so that a reader never meets a bare failure that
+// CountMarkedFailures excuses lines later.
+std::string FailureLine(const PlatformFault& fault);
+
 // Signature of kWine10IgnoresTheRectangle in a window showing the quarters
 // movie (red, green, blue, white), read with colourAt (client coordinates, the
 // names of TestWindow::ColourAt): the quarters fill the client area (1024x768

@@ -18,6 +18,11 @@ platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
 
 rm -rf "$work"; mkdir -p "$work"
 
+# MOVIEHOST_TEST_PART=fixes runs the fixes alone, =pages the shards, the notes
+# and the 500 rows alone (two ctest tests side by side); unset, both.
+part="${MOVIEHOST_TEST_PART:-all}"
+
+if [ "$part" != pages ]; then
 # The corpus's files that need re-encoding: one of each kind the fix table
 # has a command for, and the widths this platform draws skewed.
 bad="$work/bad"; mkdir -p "$bad"
@@ -144,6 +149,9 @@ for f in "$@"; do
     done
 done | tee "$work/probe.out"
 [ -s "$work/probe.out" ] && fail "fixes: a re-encoded file is not what the command promises"
+fi
+
+if [ "$part" != fixes ]; then
 
 # Shards: one run over six files, and three runs over two each, as a CI
 # matrix gives them, each with its report folder and its JSON lines in it;
@@ -370,6 +378,7 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
 done
+fi
 
 [ "$failures" = 0 ] && echo "moviehost report: all checks passed"
 exit "$failures"

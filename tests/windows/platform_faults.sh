@@ -1,6 +1,7 @@
 # Marks of known platform faults for the tests that are scripts, as
 # PlatformFaults.h has them for the test programs: sourced by a script that
-# counts its failed checks in $failures with fail().
+# counts its failed checks in $failures with fail(), which this file defines
+# (over the script's own, if it has one).
 #
 #   platform_faults_init WINE_RUN PLATFORM_VERSION_EXE
 #   marked FAULT SIGNATURE CHECK...
@@ -15,6 +16,18 @@
 # failure too ("passed unexpectedly": the platform changed, the mark must go),
 # but for a fault measured to show in some runs only (fault_some_runs), where
 # a line "PLATFORM FAULT NOT SEEN" says so and the test goes on.
+# A failure met under a mark in force says so on its own line, "FAIL (marked
+# FAULT ...)": the line after the check says whether it was the platform's.
+
+marked_fault=""
+fail() {
+    if [ -n "$marked_fault" ]; then
+        echo "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
+    else
+        echo "FAIL: $*"
+    fi
+    failures=$((failures + 1))
+}
 
 platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
     platform_version="$("$1" "$2" 2>/dev/null | tr -d '\r' || true)"
@@ -53,7 +66,9 @@ marked() {  # FAULT SIGNATURE CHECK...
         return
     fi
     marked_before=$failures
+    marked_fault="$fault"
     "$@"
+    marked_fault=""
     marked_failed=$((failures - marked_before))
     if [ "$marked_failed" = 0 ] && fault_some_runs "$fault"; then
         echo "PLATFORM FAULT NOT SEEN $platform_version $fault in $(basename "$0"): $(fault_what "$fault"): every marked check passed in this run (the fault shows in some runs only) ($*)"
@@ -63,6 +78,6 @@ marked() {  # FAULT SIGNATURE CHECK...
         fail "the check above is marked with the known platform fault $fault of $platform_version, but its behaviour does not show ($signature): its failure is not the platform's"
     else
         failures=$marked_before
-        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*)"
+        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*; the $marked_failed marked failure line(s) above are the platform's)"
     fi
 }
