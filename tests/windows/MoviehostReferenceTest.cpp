@@ -86,6 +86,8 @@ TEST(MoviehostReferenceTest, FramesAreTheMoviesOwn)
 TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
 {
     Com com;
+    // the machine's speed: how long this whole run of 50 frames takes
+    const DWORD wholeStart = GetTickCount();
     ReferenceDecoder decoder;
     ASSERT_TRUE(decoder.Open(Media("quarters.mp4"))) << decoder.Why();
     std::vector<double> starts;
@@ -100,6 +102,7 @@ TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
             EXPECT_EQ(f.width, 320);
         },
         30.0);
+    const DWORD whole = GetTickCount() - wholeStart;
     ASSERT_TRUE(ran) << decoder.Why();
     ASSERT_EQ(starts.size(), 50u);
     EXPECT_EQ(taken, 5);
@@ -117,7 +120,14 @@ TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
         [&](double s) { return ++asked, s >= 0.5 ? ReferenceDecoder::Want::Stop : ReferenceDecoder::Want::Skip; },
         [](double, const Picture&) {}, 30.0));
     EXPECT_EQ(asked, 12);  // 0.08 s to 0.52 s, and not one frame more
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    // opened and stopped after 12 frames of 150: about as long as the whole
+    // run of 50 above took on this machine, at its present load, and far
+    // less than the 150 frames to the end would take
+    const DWORD stopped = GetTickCount() - start;
+    std::printf("the whole run of 50 frames: %lu ms; opened and stopped after 12 of 150: %lu ms\n",
+                static_cast<unsigned long>(whole), static_cast<unsigned long>(stopped));
+    EXPECT_LT(stopped, 2 * whole + 1000) << "a run asked to stop went on (the whole run of 50 frames took " << whole
+                                         << " ms)";
     // a second run of one opening is refused in words
     EXPECT_FALSE(stopping.Run([](double) { return ReferenceDecoder::Want::Take; }, [](double, const Picture&) {}, 5.0));
     EXPECT_FALSE(stopping.Why().empty());
