@@ -191,6 +191,11 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
     Com com;
     for (const char* name : {"quarters.mp4", "quarters-854x480.mp4", "quarters-800x600.mp4"}) {
         SCOPED_TRACE(name);
+        // the platform's decoder ends the process playing this one now and
+        // then (in 1 of 6 runs of this test): nothing after it would run
+        if (std::string(name) == "quarters-854x480.mp4" &&
+            movietest::KnownPlatformCrash(movietest::kWine10VideoMetaEndsTheProcess))
+            continue;
         movietest::TestWindow window;
         cMovieView view;
         view.Create(window.Handle());

@@ -36,6 +36,12 @@ const PlatformFault kWine10FullScreenEndsTheProcess{
     "wine-10.0", "wine10-full-screen",
     "a full-screen device with a movie in its window ends the process (free(): invalid pointer)"};
 
+const PlatformFault kWine10VideoMetaEndsTheProcess{
+    "wine-10.0", "wine10-video-meta",
+    "GStreamer ends the process playing an 854x480 H.264 file now and then (video meta uses 864x480 instead of "
+    "854x480)",
+    true};
+
 const std::string& PlatformVersion()
 {
     static const std::string version = [] {

@@ -58,6 +58,10 @@ extern const PlatformFault kWine10PresentDuringAMovieEndsTheProcess;
 // invalid pointer") before the test can say anything.
 extern const PlatformFault kWine10FullScreenEndsTheProcess;
 
+// GStreamer ends the process that plays the 854x480 H.264 file now and then
+// ("video meta uses 864x480 instead of 854x480", then a segmentation fault).
+extern const PlatformFault kWine10VideoMetaEndsTheProcess;
+
 // The platform as it names itself: "wine-" and Wine's version, or "windows"
 // where there is no Wine.
 const std::string& PlatformVersion();
