@@ -34,6 +34,7 @@ done
 
 check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     name="$1"; shift
+    step "$name: moviehost check --json of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
     # shellcheck disable=SC2086
@@ -161,6 +162,7 @@ files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $medi
        $media/check-width250.mp4 $work/missing.mp4"
 run() {  # run FOLDER JSON FILE...: check --quick --json --report FOLDER, its lines into JSON
     folder="$1"; json="$2"; shift 2
+    step "$(basename "$folder"): moviehost check --quick of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
     # shellcheck disable=SC2086
@@ -179,6 +181,7 @@ run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
 run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
 merge() {  # merge NAME JSON...: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
+    step "$name: moviehost report of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
     status=0

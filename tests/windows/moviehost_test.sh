@@ -28,6 +28,7 @@ winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 # run NAME ARGS...: output in $work/NAME.out, exit status in $status
 run() {
     name="$1"; shift
+    step "$name: moviehost $*"
     status=0
     "$wine_run" "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }

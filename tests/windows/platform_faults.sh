@@ -19,6 +19,11 @@
 # A failure met under a mark in force says so on its own line, "FAIL (marked
 # FAULT ...)": the line after the check says whether it was the platform's.
 
+# step WORDS: the step the test begins, on a line of its own with the time
+# since the test began, so that a test ended by its timeout shows where it was
+steps_began=$(date +%s)
+step() { echo "step: $* ($(($(date +%s) - steps_began)) s into the test)"; }
+
 marked_fault=""
 fail() {
     if [ -n "$marked_fault" ]; then
