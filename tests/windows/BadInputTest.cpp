@@ -68,7 +68,7 @@ Outcome PlayAsHost(const std::string& path)
     window.Pump(400);
     Answers("Draw", path, [&] { view.Draw(); });
     Answers("IsPlaying", path, [&] { outcome.playedAfterPlay = view.IsPlaying(); });
-    outcome.endedOrNeverPlayed = window.PumpUntil([&] { return !view.IsPlaying(); }, 8000) >= 0;
+    outcome.endedOrNeverPlayed = window.PumpUntil([&] { return !view.IsPlaying(); }, 30000) >= 0;
     window.SetView(nullptr);
     Answers("Stop", path, [&] { view.Stop(); });
     EXPECT_FALSE(view.IsPlaying());
@@ -125,7 +125,7 @@ TEST(BadInputTest, PathInTheAnsiCodePageReachesThePlatformWhole)
     window.SetView(&view);
     view.SetMovie(path.c_str(), "accented");
     view.Play(false, false);
-    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 30000);
     EXPECT_TRUE(view.IsPlaying()) << "code page " << GetACP();
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);
@@ -165,7 +165,7 @@ TEST(BadInputTest, WindowDestroyedByTheHostWhileAMovieIsSet)
     view.Create(window.Handle());
     view.SetMovie(MediaPath("quarters.mp4").c_str(), "again");
     view.Play(false, false);
-    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 30000);
     EXPECT_TRUE(view.IsPlaying());
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);

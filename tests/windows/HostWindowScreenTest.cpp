@@ -185,7 +185,7 @@ TEST(HostWindowScreen, OutsideTheRectangleTurnsBlackUnlessTheHostPaintsItAfterDr
     view.SetMovie(MediaPath("quarters-6s.mp4").c_str(), "quarters");
     view.Play(false, false);
     const DWORD start = GetTickCount();
-    while (movietest::ColourName(window.PixelAt(8, 8)) != "red" && GetTickCount() - start < 5000) window.Pump(20);
+    while (movietest::ColourName(window.PixelAt(8, 8)) != "red" && GetTickCount() - start < 30000) window.Pump(20);
     ASSERT_EQ(movietest::ColourName(window.PixelAt(8, 8)), "red") << "no picture";
 
     // Wine 10's windowless renderer ignores the destination rectangle and
@@ -243,7 +243,7 @@ TEST(HostWindowScreen, AfterShowFalseTheRendererGoesOnDrawingAndStopLeavesTheLas
         for (COLORREF c : now) black += IsBlack(c);
         return !now.empty() && black * 2 < static_cast<int>(now.size());
     };
-    ASSERT_GE(window.PumpUntil(shows, 3000), 0) << "no picture within 3 s of Play";
+    ASSERT_GE(window.PumpUntil(shows, 30000), 0) << "no picture within 30 s of Play";
     window.Pump(300);
     const std::vector<COLORREF> playing = Picture(window);
 

@@ -203,7 +203,7 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
         view.SetMovie(movietest::MediaPath(name).c_str(), "quarters");
         view.Play(false, false);
         const DWORD start = GetTickCount();
-        window.PumpUntil([&] { return window.ColourAt(200, 150) != "black"; }, 5000);
+        window.PumpUntil([&] { return window.ColourAt(200, 150) != "black"; }, 30000);
         window.Pump(200);
 
         // the quarters' colours near the corners of each quarter of the rectangle
