@@ -220,8 +220,9 @@ TEST(HostWindowScreen, OutsideTheRectangleTurnsBlackUnlessTheHostPaintsItAfterDr
     std::printf("Draw, then the host's own FillRect around it: black in %d, the host's colour in %d of %d samples\n",
                 painted.black, painted.host, painted.samples);
     // How often the host's paint wins the race with the renderer's wipe
-    // depends on the machine's load (22 to 39 of 45 seen); without it, never.
-    EXPECT_GE(painted.host * 5, painted.samples) << "the host's painting was expected to show in a fifth at least";
+    // depends on the machine's load (22 to 39 of 45 seen alone, 7 of 39 with
+    // the whole suite running at once); without it, never.
+    EXPECT_GT(painted.host, alone.host) << "the host's painting never showed in " << painted.samples << " samples";
     EXPECT_EQ(movietest::ColourName(window.PixelAt(8, 8)), "red") << "the movie is still inside the rectangle";
     view.Stop();
 }

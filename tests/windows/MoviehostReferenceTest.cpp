@@ -230,7 +230,14 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
         const bool fills = movietest::QuartersFillTheClientArea(
             [&](int x, int y) { return window.ColourAt(x, y); }, fillsWhy);
         view.Stop();
-        const PictureFacts facts = watch.Facts(Media(name));
+        // compared as Facts() compares, with the test's own budget for the
+        // decoding: Facts() gives it 10 s and the movie's time, which a
+        // machine running the whole suite at once has been seen to need
+        // more of (the decoding took longer than 11 s)
+        PictureFacts facts;
+        facts.compared = watch.Compare(Media(name), 60.0);
+        facts.notComparedWhy = watch.Why();
+        facts.samples = watch.Samples();
         ASSERT_TRUE(facts.compared) << facts.notComparedWhy;
         ASSERT_GE(facts.samples.size(), 4u);
         const PictureSummary s = Summarise(facts.samples);
