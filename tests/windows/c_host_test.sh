@@ -14,6 +14,7 @@ fi
 src="$1"; build="$2"; work="$3"; movie="$4"; probe="$5"; objdump="$6"
 fail() { echo "FAIL: $*"; exit 1; }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$src/tests/windows/wine_exit.sh"
 
 rm -rf "$work"; mkdir -p "$work"
 cmake --install "$build" --prefix "$work/install" >/dev/null
@@ -46,8 +47,11 @@ host=0
 seen=0
 wait "$probe_pid" || seen=$?
 cat "$work/out.txt" "$work/probe.txt"
-[ "$host" = 0 ] || fail "chost exited with $host"
+[ "$host" = 0 ] || wine_exit_killed "$host" "grep -q '^backgrounds: 20 frames' '$work/out.txt'" chost ||
+    fail "chost exited with $host"
 grep -q "movie: .* ended after" "$work/out.txt" || fail "the movie did not end"
 grep -q "backgrounds: 20 frames" "$work/out.txt" || fail "no background frames"
-[ "$seen" = 0 ] || fail "the screen did not show the movie in the 800x600 rectangle"
+[ "$seen" = 0 ] ||
+    wine_exit_killed "$seen" "grep -q '^probe: client area' '$work/probe.txt' && ! grep -q '^FAIL' '$work/probe.txt'" ScreenProbe ||
+    fail "the screen did not show the movie in the 800x600 rectangle"
 echo "chost: played through MovieC.dll, seen on the screen"

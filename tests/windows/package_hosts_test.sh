@@ -30,6 +30,7 @@ src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninf
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$src/tests/windows/wine_exit.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -87,11 +88,12 @@ probed() {
     seen=0
     wait "$probe_pid" || seen=$?
     sed "s/^/$name: /" "$work/$name.out" "$work/$name.probe"
-    [ "$status" = 0 ] || fail "$name exited with $status"
+    [ "$status" = 0 ] || wine_exit_killed "$status" "grep -q '^backgrounds: 20 frames' '$work/$name.out'" "$name" || fail "$name exited with $status"
     grep -q "^movie: .* ended after" "$work/$name.out" || fail "$name: the movie did not end"
     grep -q "^backgrounds: 20 frames" "$work/$name.out" || fail "$name: no background frames"
     if grep -q "^backgrounds: no " "$work/$name.out"; then fail "$name did not find the package's list file"; fi
-    [ "$seen" = 0 ] || fail "$name: the screen did not show the movie in the 800x600 rectangle"
+    [ "$seen" = 0 ] || wine_exit_killed "$seen" "grep -q '^probe: client area' '$work/$name.probe' && ! grep -q '^FAIL' '$work/$name.probe'" "ScreenProbe of $name" ||
+        fail "$name: the screen did not show the movie in the 800x600 rectangle"
 }
 
 build host host "$cmakedir/mingw-i686.cmake" && probed host samplehost "$work/host/samplehost.exe"
