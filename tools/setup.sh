@@ -116,9 +116,9 @@ if [ -z "$clang_rt" ]; then
     installed "$clang_rt" || missing="$missing $clang_rt"
 fi
 if [ -n "$missing_wine" ]; then
-    # a bare Debian 12 machine of 15 cores: 614 MB fetched and set up in about
-    # 3 minutes, most of it the download
-    echo "setup: installing Wine and its i386 packages, once: about 600 MB on a bare machine, a few minutes"
+    # a bare machine of 15 cores: Debian 12 fetched 614 MB and set them up in
+    # about 3 minutes, Debian 13 828 MB, most of it the download
+    echo "setup: installing Wine and its i386 packages, once: 600 to 850 MB on a bare machine, a few minutes"
 fi
 echo "setup: installing$missing"
 run_apt install -y -q --no-install-recommends $missing

@@ -212,7 +212,7 @@ PATH="$fake:$PATH" FAKE_MISSING="wine32:i386 ffmpeg" FAKE_PROGRESS="$work/setup.
 [ "$status" = 0 ] || fail "setup: exit status $status"
 [ "$(cat "$work/setup.out.seen" 2>/dev/null)" = "while apt-get ran" ] ||
     fail "setup: the progress line of the first tenth came $(cat "$work/setup.out.seen" 2>/dev/null || echo never), not while apt-get ran"
-has setup out "setup: installing Wine and its i386 packages, once: about 600 MB on a bare machine, a few minutes"
+has setup out "setup: installing Wine and its i386 packages, once: 600 to 850 MB on a bare machine, a few minutes"
 has setup out "setup: installing ffmpeg wine32:i386"
 has setup out "setup: downloading 40 packages, 95.3 MB"
 has setup out "setup: 20 of 40 packages set up"
