@@ -59,12 +59,12 @@ trap 'rm -f "$log" "$log.status"' EXIT
 
 # Runs apt-get with its output in the log and a summary on the screen: how
 # much it fetches, then how far it is, a line at each tenth of the packages
-# fetched and of those set up, each as it happens. On failure the end of
+# fetched, unpacked and set up, each as it happens. On failure the end of
 # apt-get's own output says why. The summary is read by the shell itself: an
 # awk would do, but Debian 13's default one (mawk) holds piped input back
 # until its buffer fills, and the lines came all at once at the end.
 summarise_apt() {
-    total=0; fetched=0; set_up=0; shown_fetched=0; shown_set_up=0
+    total=0; fetched=0; unpacked=0; set_up=0; shown_fetched=0; shown_unpacked=0; shown_set_up=0
     while IFS= read -r line; do
         case "$line" in
             [0-9]*" upgraded, "[0-9]*" newly installed"*)
@@ -80,6 +80,12 @@ summarise_apt() {
                 if [ "$total" -gt 0 ] && [ $((fetched * 10 / total)) -gt "$shown_fetched" ]; then
                     shown_fetched=$((fetched * 10 / total))
                     echo "setup: $fetched of $total packages fetched"
+                fi ;;
+            "Unpacking "*)
+                unpacked=$((unpacked + 1))
+                if [ "$total" -gt 0 ] && [ $((unpacked * 10 / total)) -gt "$shown_unpacked" ]; then
+                    shown_unpacked=$((unpacked * 10 / total))
+                    echo "setup: $unpacked of $total packages unpacked"
                 fi ;;
             "Setting up "*)
                 set_up=$((set_up + 1))
