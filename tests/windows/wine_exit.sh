@@ -16,5 +16,5 @@ wine_exit_killed() {  # STATUS SIGNATURE WHAT
     [ "$1" = 137 ] || return 1
     eval "$2" || return 1
     wine_version="$(wine --version 2>/dev/null | sed 's/ .*//')"
-    echo "KNOWN PLATFORM FAULT ${wine_version:-wine} wine-exit-kill in $3: Wine ended the program with SIGKILL as it was ending (exit status 137), after its output was whole ($2); judged by its output"
+    echo "KNOWN PLATFORM FAULT ${wine_version:-wine} wine-exit-kill in $3: Wine ended the program with SIGKILL as it was ending (exit status 137), after its output was whole; judged by its output"
 }
