@@ -23,13 +23,14 @@ set -- "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/quarters.mp4")" \
     "$(winpath "$work/crash.mp4")" "$(winpath "$media/quarters.avi")" \
     "$(winpath "$media/check-cut-noindex.mp4")" "$(winpath "$media/check-rotated.mp4")"
 count=$#
-# --timeout 60: each player may take 75 s to answer, not the 23 s moviehost
-# gives a 2 s movie, which the crashing player's backtrace ran past on a
-# loaded machine (every file here ends or fails long before 60 s)
+# --timeout 120: each player may take 135 s to answer, not the 23 s moviehost
+# gives a 2 s movie or its 60 s for one of unknown length, which the crashing
+# player's backtrace and the cut file without its index (75 s on 2 cores) ran
+# past on a loaded machine (every file here ends or fails long before 120 s)
 for jobs in 1 4; do
     rm -f "$work/windows$jobs.log"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
-        run "json$jobs" check --timeout 60 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
+        run "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
@@ -133,7 +134,7 @@ EOF
 
 # As people read it: each file's block in the order of the files, whole, and
 # the summary counts every file.
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run text4 check --timeout 60 --jobs 4 -- "$@"
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run text4 check --timeout 120 --jobs 4 -- "$@"
 [ "$status" = 1 ] || fail "text4: exit status $status, expected 1"
 got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | paste -sd ' ')"
 want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; done | paste -sd ' ')"
