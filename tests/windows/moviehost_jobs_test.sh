@@ -51,6 +51,13 @@ def untimed(o):
     o["sheet"] = (o.get("sheet") or "").rsplit("\\", 1)[-1]  # in the run's own report folder
     for key in ("params", "warning_params"):
         o[key] = [p.get("texts") for p in o.get(key, [])]
+    # what a crashed player's debugger had printed when its process ended is
+    # a race with the debugger (a line of the backtrace under load, the
+    # system's lines after it otherwise): that it printed is the fact
+    last = "the player last printed: "
+    crashed = [w.startswith(last) for w in o.get("warnings", [])]
+    o["warnings"] = [last if c else w for c, w in zip(crashed, o.get("warnings", []))]
+    o["warning_params"] = [None if c else t for c, t in zip(crashed + [False] * len(o["warning_params"]), o["warning_params"])]
     for key in ("reasons", "warnings"):
         o[key] = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", w) for w in o.get(key, [])]
     return o
@@ -79,8 +86,10 @@ for v in ("plays", "partial", "does not play"):
 crashed = [o for o in four[1:] if o.get("file", "").endswith("crash.mp4")]
 if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed player's row is not its crash:", crashed)
 
-# The report's page is the same page (its figures aside).
-pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read())
+# The report's page is the same page (its figures aside, and what a crashed
+# player's debugger had printed, above).
+pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#",
+                re.sub(r"(the player last printed: )[^<]*", r"\1", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read()))
          for j in (1, 4)]
 if pages[0] != pages[1]: bad("the report of --jobs 4 is not that of --jobs 1")
 
