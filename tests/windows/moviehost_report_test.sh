@@ -37,8 +37,12 @@ check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     step "$name: moviehost check --json of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
+    # --timeout 120: each player may take 135 s to answer, not the 23 s
+    # moviehost gives a movie of 2 s, which check-unfilled.avi's ran past under
+    # Wine 10 with the whole suite at once (every file here ends or fails
+    # long before 120 s)
     # shellcheck disable=SC2086
-    "$wine_run" "$exe" check --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
+    "$wine_run" "$exe" check --timeout 120 --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
 }
 
 check bad "$bad"/*
