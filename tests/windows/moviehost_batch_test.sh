@@ -96,7 +96,10 @@ check-cut90.mp4|partial:303|||
 EOF
 set --
 while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
-run corpus check --json -- "$@"
+# --timeout 120: each player may take 135 s to answer, not the 23 s moviehost
+# gives a 2 s movie, which check-unfilled.avi's ran past under Wine 10 with the
+# whole suite at once (every file here ends or fails long before 120 s)
+run corpus check --timeout 120 --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
 python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$work/corpus.err" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
