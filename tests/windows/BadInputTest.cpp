@@ -103,8 +103,13 @@ TEST(BadInputTest, FilesThePlatformCannotPlayReadAsNotPlaying)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // said as it begins: a test ended at its timeout shows which case it was in
+        std::printf("case: %s\n", c.what);
+        std::fflush(stdout);
+        const DWORD start = GetTickCount();
         const Outcome outcome = PlayAsHost(c.path);
-        EXPECT_TRUE(outcome.endedOrNeverPlayed) << "still reads as playing after 8 s";
+        EXPECT_TRUE(outcome.endedOrNeverPlayed) << "still reads as playing after 30 s";
+        std::printf("case: %s: %lu ms\n", c.what, static_cast<unsigned long>(GetTickCount() - start));
     }
 }
 
