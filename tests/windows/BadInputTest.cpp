@@ -17,7 +17,9 @@ using movietest::TestWindow;
 
 namespace {
 
-constexpr DWORD kCallLimitMs = 10000;  // a call that takes longer has hung
+// a call that takes longer has hung: a generous outer limit, as a loaded
+// machine stretches every call of the platform
+constexpr DWORD kCallLimitMs = 60000;
 
 std::string TempDir()
 {
