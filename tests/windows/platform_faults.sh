@@ -42,7 +42,7 @@ platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
 # fault_platform FAULT: the version the fault was measured on
 fault_platform() {
     case "$1" in
-        wine10-rectangle|wine10-avi-window|wine10-two-screens) echo wine-10.0 ;;
+        wine10-rectangle|wine10-avi-window|wine10-two-screens|wine10-video-meta) echo wine-10.0 ;;
         none) echo none ;;
         *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
     esac
@@ -53,13 +53,14 @@ fault_what() {
         wine10-rectangle) echo "the windowless renderer ignores the destination rectangle: the picture fills the whole client area" ;;
         wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
         wine10-two-screens) echo "the programs of one prefix on two X servers die of X errors on each other's server" ;;
+        wine10-video-meta) echo "GStreamer ends the player of an 854x480 H.264 file now and then (video meta uses 864x480 instead of 854x480)" ;;
     esac
 }
 
 # fault_some_runs FAULT: measured to show in some runs only
 fault_some_runs() {
     case "$1" in
-        wine10-two-screens) true ;;
+        wine10-two-screens|wine10-video-meta) true ;;
         *) false ;;
     esac
 }
