@@ -270,7 +270,10 @@ TEST(HostWindowScreen, AfterShowFalseTheRendererGoesOnDrawingAndStopLeavesTheLas
                 changes, samples, blackAfterHide, before.size(), static_cast<unsigned long>(asked));
     ASSERT_GE(samples, 3) << "only " << samples << " samples of the hidden movie before 3 s of its 4 s had gone";
     EXPECT_TRUE(playingHidden) << "IsPlaying false " << asked << " ms into a movie of 4 s";
-    EXPECT_GE(changes * 2, samples) << "the hidden movie was expected to go on reaching the screen";
+    // how many samples see a new frame is the machine's (10 of 10 alone, 2 of
+    // 6 beside a load of twice the cores, where the renderer drops frames);
+    // one that stopped drawing at Show(false) would show at most its last one
+    EXPECT_GE(changes, 2) << "the hidden movie was expected to go on reaching the screen";
 
     view.Stop();
     window.Pump(300);
