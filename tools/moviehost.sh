@@ -72,7 +72,8 @@ if [ -z "${MOVIEHOST_NO_BUILD:-}" ]; then
     log="$(mktemp)"
     trap 'rm -f "$log"' EXIT
     if [ ! -f "$root/build/windows/CMakeCache.txt" ]; then
-        say "building moviehost, once: the Windows build of the module and the program (about a minute)"
+        # 24 s on 15 cores, 3 to 4 minutes on 2
+        say "building moviehost, once: the Windows build of the module and the program (about half a minute with 8 cores or more, a few minutes with 2)"
         if ! (cd "$root" && cmake --preset windows) >"$log" 2>&1; then
             cat "$log" >&2
             say "the Windows build could not be set up: CMake's messages are above"
@@ -93,7 +94,12 @@ if [ ! -f "$exe" ]; then
     exit 3
 fi
 if [ ! -f "$prefix/.movie-ready" ]; then
-    say "making the Wine prefix in $prefix, once: about 10 seconds"
+    # made here, apart from the first run, so that what follows is said as it
+    # happens: Wine 8 set itself up in about 10 s, Wine 10 in up to a minute
+    say "making the Wine prefix in $prefix, once: Wine sets itself up (10 s to a minute)"
+    made=$(date +%s)
+    MOVIE_WINEPREFIX="$prefix" "$root/cmake/wine-run" --prefix-only "$exe" >/dev/null 2>&1 || true
+    say "the Wine prefix took $(($(date +%s) - made)) s; now the platform's own check, before the first movie: what this platform does with a movie whose picture is known (a few seconds)"
 fi
 
 # Which arguments of which command are paths: the program's table, "COMMAND

@@ -58,18 +58,49 @@ log="$(mktemp)"
 trap 'rm -f "$log" "$log.status"' EXIT
 
 # Runs apt-get with its output in the log and a summary on the screen: how
-# much it fetches, then how far it is, a line at each tenth. On failure the
-# end of apt-get's own output says why.
+# much it fetches, then how far it is, a line at each tenth of the packages
+# fetched, unpacked and set up, each as it happens. On failure the end of
+# apt-get's own output says why. The summary is read by the shell itself: an
+# awk would do, but Debian 13's default one (mawk) holds piped input back
+# until its buffer fills, and the lines came all at once at the end.
+summarise_apt() {
+    total=0; fetched=0; unpacked=0; set_up=0; shown_fetched=0; shown_unpacked=0; shown_set_up=0
+    while IFS= read -r line; do
+        case "$line" in
+            [0-9]*" upgraded, "[0-9]*" newly installed"*)
+                # "U upgraded, N newly installed, ..."
+                upgraded="${line%% upgraded,*}"
+                rest="${line#* upgraded, }"
+                total=$((upgraded + ${rest%% newly installed*})) ;;
+            "Need to get "*" of archives.")
+                size="${line#Need to get }"
+                echo "setup: downloading $total packages, ${size% of archives.}" ;;
+            Get:*)
+                fetched=$((fetched + 1))
+                if [ "$total" -gt 0 ] && [ $((fetched * 10 / total)) -gt "$shown_fetched" ]; then
+                    shown_fetched=$((fetched * 10 / total))
+                    echo "setup: $fetched of $total packages fetched"
+                fi ;;
+            "Unpacking "*)
+                unpacked=$((unpacked + 1))
+                if [ "$total" -gt 0 ] && [ $((unpacked * 10 / total)) -gt "$shown_unpacked" ]; then
+                    shown_unpacked=$((unpacked * 10 / total))
+                    echo "setup: $unpacked of $total packages unpacked"
+                fi ;;
+            "Setting up "*)
+                set_up=$((set_up + 1))
+                if [ "$total" -gt 0 ] && [ $((set_up * 10 / total)) -gt "$shown_set_up" ]; then
+                    shown_set_up=$((set_up * 10 / total))
+                    echo "setup: $set_up of $total packages set up"
+                fi ;;
+        esac
+    done
+}
+
 run_apt() {
     { status=0; $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o Dpkg::Use-Pty=0 "$@" 2>&1 || status=$?
       echo $status >"$log.status"; } |
-        tee "$log" | awk '
-            /^[0-9]+ upgraded, [0-9]+ newly installed/ { total = $3 + $1 }
-            /^Need to get / { sub(/^Need to get /, ""); sub(/ of archives\.$/, "");
-                              print "setup: downloading " total " packages, " $0; fflush() }
-            /^Setting up / { done++; if (total && int(done * 10 / total) > shown) {
-                                 shown = int(done * 10 / total)
-                                 print "setup: " done " of " total " packages set up"; fflush() } }'
+        tee "$log" | summarise_apt
     status="$(cat "$log.status")"
     if [ "$status" != 0 ]; then
         tail -n 20 "$log" >&2
@@ -91,7 +122,9 @@ if [ -z "$clang_rt" ]; then
     installed "$clang_rt" || missing="$missing $clang_rt"
 fi
 if [ -n "$missing_wine" ]; then
-    echo "setup: installing Wine and its i386 packages, once: about 2 minutes"
+    # a bare machine of 15 cores: Debian 12 fetched 614 MB and set them up in
+    # about 3 minutes, Debian 13 828 MB, most of it the download
+    echo "setup: installing Wine and its i386 packages, once: 600 to 850 MB on a bare machine, a few minutes"
 fi
 echo "setup: installing$missing"
 run_apt install -y -q --no-install-recommends $missing

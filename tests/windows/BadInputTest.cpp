@@ -17,7 +17,9 @@ using movietest::TestWindow;
 
 namespace {
 
-constexpr DWORD kCallLimitMs = 10000;  // a call that takes longer has hung
+// a call that takes longer has hung: a generous outer limit, as a loaded
+// machine stretches every call of the platform
+constexpr DWORD kCallLimitMs = 60000;
 
 std::string TempDir()
 {
@@ -68,7 +70,7 @@ Outcome PlayAsHost(const std::string& path)
     window.Pump(400);
     Answers("Draw", path, [&] { view.Draw(); });
     Answers("IsPlaying", path, [&] { outcome.playedAfterPlay = view.IsPlaying(); });
-    outcome.endedOrNeverPlayed = window.PumpUntil([&] { return !view.IsPlaying(); }, 8000) >= 0;
+    outcome.endedOrNeverPlayed = window.PumpUntil([&] { return !view.IsPlaying(); }, 30000) >= 0;
     window.SetView(nullptr);
     Answers("Stop", path, [&] { view.Stop(); });
     EXPECT_FALSE(view.IsPlaying());
@@ -103,8 +105,13 @@ TEST(BadInputTest, FilesThePlatformCannotPlayReadAsNotPlaying)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // said as it begins: a test ended at its timeout shows which case it was in
+        std::printf("case: %s\n", c.what);
+        std::fflush(stdout);
+        const DWORD start = GetTickCount();
         const Outcome outcome = PlayAsHost(c.path);
-        EXPECT_TRUE(outcome.endedOrNeverPlayed) << "still reads as playing after 8 s";
+        EXPECT_TRUE(outcome.endedOrNeverPlayed) << "still reads as playing after 30 s";
+        std::printf("case: %s: %lu ms\n", c.what, static_cast<unsigned long>(GetTickCount() - start));
     }
 }
 
@@ -125,7 +132,7 @@ TEST(BadInputTest, PathInTheAnsiCodePageReachesThePlatformWhole)
     window.SetView(&view);
     view.SetMovie(path.c_str(), "accented");
     view.Play(false, false);
-    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 30000);
     EXPECT_TRUE(view.IsPlaying()) << "code page " << GetACP();
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);
@@ -165,7 +172,7 @@ TEST(BadInputTest, WindowDestroyedByTheHostWhileAMovieIsSet)
     view.Create(window.Handle());
     view.SetMovie(MediaPath("quarters.mp4").c_str(), "again");
     view.Play(false, false);
-    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 30000);
     EXPECT_TRUE(view.IsPlaying());
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     window.SetView(nullptr);

@@ -106,8 +106,8 @@ public:
         return window_.ColourAt(100, 75) == "red" && window_.ColourAt(700, 75) == "green" &&
                window_.ColourAt(100, 525) == "blue" && window_.ColourAt(700, 525) == "white";
     }
-    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 5000) >= 0; }
-    void PlayToEnd() { window_.PumpUntil([&] { return !movie_->IsPlaying(); }, 10000); }
+    bool WaitUntilShowing() { return window_.PumpUntil([&] { return Showing(); }, 30000) >= 0; }
+    void PlayToEnd() { window_.PumpUntil([&] { return !movie_->IsPlaying(); }, 30000); }
     cMovieView* View() { return movie_; }
 
 private:
@@ -293,7 +293,7 @@ TEST(D3DHost, MovedOrResizedWindowKeepsTheRectangleInItsClientArea)
         RECT client;
         GetClientRect(window.Handle(), &client);
         if (client.right >= 800 && client.bottom >= 600) {
-            EXPECT_TRUE(window.PumpUntil([&] { return movie.Showing(); }, 2000) >= 0)
+            EXPECT_TRUE(window.PumpUntil([&] { return movie.Showing(); }, 30000) >= 0)
                 << "quarters: " << window.ColourAt(100, 75) << ", " << window.ColourAt(700, 75) << ", "
                 << window.ColourAt(100, 525) << ", " << window.ColourAt(700, 525);
             movietest::KnownPlatformFault(movietest::kWine10IgnoresTheRectangle,
@@ -381,7 +381,7 @@ TEST(D3DHost, FullScreenDeviceShowsItsFramesAfterStopAndReset)
     // A lost device can be Reset only once it reports that it may be.
     SetForegroundWindow(window.Handle());
     HRESULT level = S_OK;
-    window.PumpUntil([&] { return (level = device.TestCooperativeLevel()) != D3DERR_DEVICELOST; }, 3000);
+    window.PumpUntil([&] { return (level = device.TestCooperativeLevel()) != D3DERR_DEVICELOST; }, 30000);
     EXPECT_TRUE(level == S_OK || level == D3DERR_DEVICENOTRESET) << std::hex << level;
     EXPECT_EQ(device.Reset(), S_OK);
     const PresentCount after = PresentFor(window, device, 500, 400, 300);

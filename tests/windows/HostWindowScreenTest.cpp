@@ -47,11 +47,40 @@ bool IsHostColour(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 
 bool IsBlack(COLORREF c) { return GetRValue(c) < 40 && GetGValue(c) < 40 && GetBValue(c) < 40; }
 
 // A picture of the rectangle: a grid of points, to tell whether it changed.
+// Read off the screen in one copy, not point by point: 130 reads of a pixel
+// each cost a round trip to the X server, seconds together on a busy machine,
+// longer than the movie lasts.
 std::vector<COLORREF> Picture(const TestWindow& window)
 {
+    POINT origin = {0, 0};
+    ClientToScreen(window.Handle(), &origin);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 800;
+    info.bmiHeader.biHeight = -600;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     std::vector<COLORREF> points;
-    for (int y = 20; y < 600; y += 60)
-        for (int x = 20; x < 800; x += 60) points.push_back(window.PixelAt(x, y));
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, 800, 600, screen, origin.x, origin.y, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int y = 20; y < 600; y += 60)
+            for (int x = 20; x < 800; x += 60) {
+                const DWORD p = pixels[y * 800 + x];  // 0x00RRGGBB
+                points.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+            }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
     return points;
 }
 
@@ -127,12 +156,13 @@ struct Counts {
     int samples = 0, black = 0, host = 0;
 };
 
-// Samples the points outside the rectangle every 100 ms for `ms`, handling
-// the window's messages in between.
+// Samples the points outside the rectangle every 100 ms for `ms` by the
+// clock, handling the window's messages in between (on a busy machine there
+// are fewer samples, not a longer span: the movie does not wait).
 Counts SampleOutside(ColouredWindow& window, DWORD ms)
 {
     Counts c;
-    for (DWORD waited = 0; waited < ms; waited += 100) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
         window.Pump(100);
         for (const POINT& p : kOutside) {
             const COLORREF colour = window.PixelAt(p.x, p.y);
@@ -155,7 +185,7 @@ TEST(HostWindowScreen, OutsideTheRectangleTurnsBlackUnlessTheHostPaintsItAfterDr
     view.SetMovie(MediaPath("quarters-6s.mp4").c_str(), "quarters");
     view.Play(false, false);
     const DWORD start = GetTickCount();
-    while (movietest::ColourName(window.PixelAt(8, 8)) != "red" && GetTickCount() - start < 5000) window.Pump(20);
+    while (movietest::ColourName(window.PixelAt(8, 8)) != "red" && GetTickCount() - start < 30000) window.Pump(20);
     ASSERT_EQ(movietest::ColourName(window.PixelAt(8, 8)), "red") << "no picture";
 
     // Wine 10's windowless renderer ignores the destination rectangle and
@@ -190,8 +220,9 @@ TEST(HostWindowScreen, OutsideTheRectangleTurnsBlackUnlessTheHostPaintsItAfterDr
     std::printf("Draw, then the host's own FillRect around it: black in %d, the host's colour in %d of %d samples\n",
                 painted.black, painted.host, painted.samples);
     // How often the host's paint wins the race with the renderer's wipe
-    // depends on the machine's load (22 to 39 of 45 seen); without it, never.
-    EXPECT_GE(painted.host * 5, painted.samples) << "the host's painting was expected to show in a fifth at least";
+    // depends on the machine's load (22 to 39 of 45 seen alone, 7 of 39 with
+    // the whole suite running at once); without it, never.
+    EXPECT_GT(painted.host, alone.host) << "the host's painting never showed in " << painted.samples << " samples";
     EXPECT_EQ(movietest::ColourName(window.PixelAt(8, 8)), "red") << "the movie is still inside the rectangle";
     view.Stop();
 }
@@ -205,26 +236,44 @@ TEST(HostWindowScreen, AfterShowFalseTheRendererGoesOnDrawingAndStopLeavesTheLas
     // a test picture that moves from frame to frame, 4 s
     view.SetMovie(MediaPath("check-whole.mp4").c_str(), "moving");
     view.Play(false, false);
-    window.Pump(1000);
+    const DWORD played = GetTickCount();
+    // the movie on the screen: most of the grid no longer the window's black
+    const auto shows = [&] {
+        int black = 0;
+        const std::vector<COLORREF> now = Picture(window);
+        for (COLORREF c : now) black += IsBlack(c);
+        return !now.empty() && black * 2 < static_cast<int>(now.size());
+    };
+    ASSERT_GE(window.PumpUntil(shows, 30000), 0) << "no picture within 30 s of Play";
+    window.Pump(300);
     const std::vector<COLORREF> playing = Picture(window);
 
+    // Ten samples 100 ms apart, all within the 4 s movie by the clock (it
+    // does not wait for a busy machine), and IsPlaying asked before its end.
     view.Show(false);
     ASSERT_FALSE(view.IsShow());
     int changes = 0, samples = 0;
     std::vector<COLORREF> before = Picture(window);
-    for (int i = 0; i < 10; ++i) {
+    while (samples < 10 && GetTickCount() - played < 3000) {
         window.Pump(100);
         const std::vector<COLORREF> now = Picture(window);
         changes += Differing(before, now) > 3;
         ++samples;
         before = now;
     }
+    const DWORD asked = GetTickCount() - played;
+    const bool playingHidden = view.IsPlaying();
     int blackAfterHide = 0;
     for (COLORREF c : before) blackAfterHide += IsBlack(c);
-    std::printf("after Show(false): the picture changed in %d of %d samples 100 ms apart; %d of %zu points black\n",
-                changes, samples, blackAfterHide, before.size());
-    EXPECT_TRUE(view.IsPlaying());
-    EXPECT_GE(changes * 2, samples) << "the hidden movie was expected to go on reaching the screen";
+    std::printf("after Show(false): the picture changed in %d of %d samples 100 ms apart; %d of %zu points black; "
+                "IsPlaying asked %lu ms after Play\n",
+                changes, samples, blackAfterHide, before.size(), static_cast<unsigned long>(asked));
+    ASSERT_GE(samples, 3) << "only " << samples << " samples of the hidden movie before 3 s of its 4 s had gone";
+    EXPECT_TRUE(playingHidden) << "IsPlaying false " << asked << " ms into a movie of 4 s";
+    // how many samples see a new frame is the machine's (10 of 10 alone, 2 of
+    // 6 beside a load of twice the cores, where the renderer drops frames);
+    // one that stopped drawing at Show(false) would show at most its last one
+    EXPECT_GE(changes, 2) << "the hidden movie was expected to go on reaching the screen";
 
     view.Stop();
     window.Pump(300);

@@ -222,6 +222,20 @@ TEST(LongRunTest, TwoHundredMoviesLeaveNothingBehind)
             // 200). A platform that keeps far more of every graph would end the
             // process long before 200.
             if (cycle == 10) spaceAtTen = LinuxAddressSpaceMiB();
+            // Where the fault did not show by the 17th movie it may still
+            // come later in the run (3696 MiB after 17 movies, then the
+            // platform's "LLVM ERROR: Unable to allocate section memory" in
+            // one run under Wine 10): on its platform the limit holds after
+            // every movie, and the run stops where the fault shows.
+            if (cycle > 16 && spaceAtTen >= 0 && movietest::InForce(movietest::kWine10AddressSpacePerGraph)) {
+                const double space = LinuxAddressSpaceMiB();
+                if (space >= 3750.0) {
+                    std::printf("address space: %.1f MiB after %d movies\n", space, cycle + 1);
+                    if (movietest::KnownPlatformFault(movietest::kWine10AddressSpacePerGraph,
+                                                      [&] { EXPECT_LT(space, 3750.0) << "MiB of address space taken"; }))
+                        return;  // the platform would end the process within the next few movies
+                }
+            }
             if (cycle == 16 && spaceAtTen >= 0) {
                 const double space = LinuxAddressSpaceMiB();
                 std::printf("address space: %.1f MiB after 11 movies, %.1f MiB after 17\n", spaceAtTen, space);

@@ -134,7 +134,7 @@ TEST(MovieCByName, PlaysAMovieThroughTheNamesAlone)
     EXPECT_EQ(isLoop(view), 1);
 
     play(view);
-    window.PumpUntil([&] { return window.ColourAt(8, 8) == "red" && window.ColourAt(792, 592) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(8, 8) == "red" && window.ColourAt(792, 592) == "white"; }, 30000);
     struct Point {
         int x, y;
         const char* colour;
@@ -152,7 +152,7 @@ TEST(MovieCByName, PlaysAMovieThroughTheNamesAlone)
             return movietest::QuartersFillTheClientArea([&](int x, int y) { return window.ColourAt(x, y); }, why);
         });
 
-    const long untilEnd = window.PumpUntil([&] { return isPlaying(view) == 0; }, 8000);
+    const long untilEnd = window.PumpUntil([&] { return isPlaying(view) == 0; }, 30000);
     EXPECT_GE(untilEnd, 0) << "never reached its end";
     stop(view);
     EXPECT_EQ(isShow(view), 0);

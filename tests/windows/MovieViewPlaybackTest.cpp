@@ -33,7 +33,7 @@ TEST_P(PlaybackTest, VideoFillsTheRectangleAndNothingOutsideIt)
     view.Play(false, false);
     // the first frame comes a few tenths of a second after Play; a busy
     // machine may take longer
-    window.PumpUntil([&] { return window.ColourAt(8, 8) == "red" && window.ColourAt(792, 592) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(8, 8) == "red" && window.ColourAt(792, 592) == "white"; }, 30000);
 
     struct Point {
         int x, y;
@@ -77,7 +77,7 @@ TEST_P(PlaybackTest, PlaysFromSetToEndAndLoopRestartsNothing)
     EXPECT_TRUE(view.IsPlaying());
 
     // a 2 s movie: its end arrives about 2 s after Play
-    const long untilEnd = window.PumpUntil([&] { return !view.IsPlaying(); }, 8000);
+    const long untilEnd = window.PumpUntil([&] { return !view.IsPlaying(); }, 30000);
     EXPECT_GE(untilEnd, 0) << "never reached its end";
     EXPECT_GE(untilEnd + 500, 1500);
 
@@ -116,7 +116,7 @@ TEST(MovieViewOnWine, StopHidesTheViewAndEndsPlayback)
     // and the next movie plays again in the same view
     view.SetMovie(MediaPath("quarters.mp4").c_str(), "again");
     view.Play(false, false);
-    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 5000);
+    window.PumpUntil([&] { return window.ColourAt(600, 450) == "white"; }, 30000);
     EXPECT_TRUE(view.IsPlaying());
     EXPECT_EQ(window.ColourAt(600, 450), "white");
     view.Stop();
@@ -152,7 +152,7 @@ TEST(MovieViewOnWine, CopyHoldsTheMovieOfItsOwn)
     view.Stop();  // gives up the source's references only
     window.Pump(300);
     EXPECT_TRUE(copy.IsPlaying());
-    EXPECT_GE(window.PumpUntil([&] { return !copy.IsPlaying(); }, 8000), 0);
+    EXPECT_GE(window.PumpUntil([&] { return !copy.IsPlaying(); }, 30000), 0);
 
     cMovieView assigned;
     assigned = copy;

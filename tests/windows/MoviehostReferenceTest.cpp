@@ -86,6 +86,8 @@ TEST(MoviehostReferenceTest, FramesAreTheMoviesOwn)
 TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
 {
     Com com;
+    // the machine's speed: how long this whole run of 50 frames takes
+    const DWORD wholeStart = GetTickCount();
     ReferenceDecoder decoder;
     ASSERT_TRUE(decoder.Open(Media("quarters.mp4"))) << decoder.Why();
     std::vector<double> starts;
@@ -100,6 +102,7 @@ TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
             EXPECT_EQ(f.width, 320);
         },
         30.0);
+    const DWORD whole = GetTickCount() - wholeStart;
     ASSERT_TRUE(ran) << decoder.Why();
     ASSERT_EQ(starts.size(), 50u);
     EXPECT_EQ(taken, 5);
@@ -117,7 +120,14 @@ TEST(MoviehostReferenceTest, RunHandsOutEveryFrameAtItsTime)
         [&](double s) { return ++asked, s >= 0.5 ? ReferenceDecoder::Want::Stop : ReferenceDecoder::Want::Skip; },
         [](double, const Picture&) {}, 30.0));
     EXPECT_EQ(asked, 12);  // 0.08 s to 0.52 s, and not one frame more
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    // opened and stopped after 12 frames of 150: about as long as the whole
+    // run of 50 above took on this machine, at its present load, and far
+    // less than the 150 frames to the end would take
+    const DWORD stopped = GetTickCount() - start;
+    std::printf("the whole run of 50 frames: %lu ms; opened and stopped after 12 of 150: %lu ms\n",
+                static_cast<unsigned long>(whole), static_cast<unsigned long>(stopped));
+    EXPECT_LT(stopped, 2 * whole + 1000) << "a run asked to stop went on (the whole run of 50 frames took " << whole
+                                         << " ms)";
     // a second run of one opening is refused in words
     EXPECT_FALSE(stopping.Run([](double) { return ReferenceDecoder::Want::Take; }, [](double, const Picture&) {}, 5.0));
     EXPECT_FALSE(stopping.Why().empty());
@@ -181,6 +191,11 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
     Com com;
     for (const char* name : {"quarters.mp4", "quarters-854x480.mp4", "quarters-800x600.mp4"}) {
         SCOPED_TRACE(name);
+        // the platform's decoder ends the process playing this one now and
+        // then (in 1 of 6 runs of this test): nothing after it would run
+        if (std::string(name) == "quarters-854x480.mp4" &&
+            movietest::KnownPlatformCrash(movietest::kWine10VideoMetaEndsTheProcess))
+            continue;
         movietest::TestWindow window;
         cMovieView view;
         view.Create(window.Handle());
@@ -188,7 +203,7 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
         view.SetMovie(movietest::MediaPath(name).c_str(), "quarters");
         view.Play(false, false);
         const DWORD start = GetTickCount();
-        window.PumpUntil([&] { return window.ColourAt(200, 150) != "black"; }, 5000);
+        window.PumpUntil([&] { return window.ColourAt(200, 150) != "black"; }, 30000);
         window.Pump(200);
 
         // the quarters' colours near the corners of each quarter of the rectangle
@@ -215,7 +230,14 @@ TEST(MoviehostReferenceTest, TheComparisonSaysWhatTheScreenShows)
         const bool fills = movietest::QuartersFillTheClientArea(
             [&](int x, int y) { return window.ColourAt(x, y); }, fillsWhy);
         view.Stop();
-        const PictureFacts facts = watch.Facts(Media(name));
+        // compared as Facts() compares, with the test's own budget for the
+        // decoding: Facts() gives it 10 s and the movie's time, which a
+        // machine running the whole suite at once has been seen to need
+        // more of (the decoding took longer than 11 s)
+        PictureFacts facts;
+        facts.compared = watch.Compare(Media(name), 60.0);
+        facts.notComparedWhy = watch.Why();
+        facts.samples = watch.Samples();
         ASSERT_TRUE(facts.compared) << facts.notComparedWhy;
         ASSERT_GE(facts.samples.size(), 4u);
         const PictureSummary s = Summarise(facts.samples);

@@ -36,6 +36,12 @@ const PlatformFault kWine10FullScreenEndsTheProcess{
     "wine-10.0", "wine10-full-screen",
     "a full-screen device with a movie in its window ends the process (free(): invalid pointer)"};
 
+const PlatformFault kWine10VideoMetaEndsTheProcess{
+    "wine-10.0", "wine10-video-meta",
+    "GStreamer ends the process playing an 854x480 H.264 file now and then (video meta uses 864x480 instead of "
+    "854x480)",
+    true};
+
 const std::string& PlatformVersion()
 {
     static const std::string version = [] {
@@ -110,6 +116,14 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
                       << "): the failures above are not the platform's";
         return false;
     }
+    // each failure the mark takes, on a line that names the mark
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed()) continue;
+        const std::string message = r.message();
+        std::printf("failed (marked %s, the platform's): %s:%d: %s\n", fault.name, r.file_name() ? r.file_name() : "?",
+                    r.line_number(), message.substr(0, message.find('\n')).c_str());
+    }
     const ::testing::TestPartResult& first = results.GetTestPartResult(0);
     std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it; first at %s:%d)%s%s\n",
                 fault.platform, fault.name, TestName().c_str(), fault.what, failures, failures == 1 ? "" : "s",
@@ -129,6 +143,13 @@ bool KnownPlatformCrash(const PlatformFault& fault)
     std::fflush(stdout);
     ::testing::Test::RecordProperty("known_platform_fault", std::string(fault.platform) + " " + fault.name);
     return true;
+}
+
+std::string FailureLine(const PlatformFault& fault)
+{
+    if (!InForce(fault)) return "FAIL";
+    return std::string("FAIL (marked ") + fault.name + ", a known platform fault of " + fault.platform +
+           ": the platform's if its behaviour shows, said after the checks)";
 }
 
 int CountMarkedFailures(const PlatformFault& fault, int failed, const char* where,
@@ -152,8 +173,10 @@ int CountMarkedFailures(const PlatformFault& fault, int failed, const char* wher
                     where, fault.name, fault.platform, why.c_str());
         return failed;
     }
-    std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it)%s%s\n", fault.platform, fault.name,
-                where, fault.what, failed, failed == 1 ? "" : "s", why.empty() ? "" : "; seen: ", why.c_str());
+    std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it: the marked failure lines above are "
+                "the platform's)%s%s\n",
+                fault.platform, fault.name, where, fault.what, failed, failed == 1 ? "" : "s",
+                why.empty() ? "" : "; seen: ", why.c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -58,6 +58,10 @@ extern const PlatformFault kWine10PresentDuringAMovieEndsTheProcess;
 // invalid pointer") before the test can say anything.
 extern const PlatformFault kWine10FullScreenEndsTheProcess;
 
+// GStreamer ends the process that plays the 854x480 H.264 file now and then
+// ("video meta uses 864x480 instead of 854x480", then a segmentation fault).
+extern const PlatformFault kWine10VideoMetaEndsTheProcess;
+
 // The platform as it names itself: "wine-" and Wine's version, or "windows"
 // where there is no Wine.
 const std::string& PlatformVersion();
@@ -86,6 +90,12 @@ bool KnownPlatformCrash(const PlatformFault& fault);
 // check that passes on the fault's platform counts as one).
 int CountMarkedFailures(const PlatformFault& fault, int failed, const char* where,
                         const std::function<bool(std::string& why)>& signature = nullptr);
+
+// The start of the line on which a program without gtest reports a check
+// that failed under the fault's mark: "FAIL", and where the mark is in force
+// "FAIL (marked NAME, ...)", so that a reader never meets a bare failure that
+// CountMarkedFailures excuses lines later.
+std::string FailureLine(const PlatformFault& fault);
 
 // Signature of kWine10IgnoresTheRectangle in a window showing the quarters
 // movie (red, green, blue, white), read with colourAt (client coordinates, the

@@ -66,12 +66,13 @@ int main(int argc, char** argv)
     GetClientRect(window, &client);
     std::printf("probe: client area %ldx%ld\n", client.right, client.bottom);
     int wrong = 0;
+    const std::string failed = movietest::FailureLine(movietest::kWine10IgnoresTheRectangle);
     for (const Point& p : kPoints) {
         const std::string seen = At(window, p.x, p.y);
         const bool ok = seen == p.colour;
         wrong += ok ? 0 : 1;
-        std::printf("%s at (%d, %d): %s%s%s\n", ok ? "ok  " : "FAIL", p.x, p.y, seen.c_str(), ok ? "" : ", not ",
-                    ok ? "" : p.colour);
+        std::printf("%s at (%d, %d): %s%s%s\n", ok ? "ok  " : failed.c_str(), p.x, p.y, seen.c_str(),
+                    ok ? "" : ", not ", ok ? "" : p.colour);
     }
     if (argc > 3) {
         std::string error;

@@ -9,11 +9,14 @@
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # the host and the probe look at one screen
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # (the X server chooses its own display number: xvfb-run -a races
+    # another test's start for one)
+    exec "$(dirname "$0")/../../cmake/wine-run" --x-server sh "$0" "$@"
 fi
 src="$1"; build="$2"; work="$3"; movie="$4"; probe="$5"; objdump="$6"
 fail() { echo "FAIL: $*"; exit 1; }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$src/tests/windows/wine_exit.sh"
 
 rm -rf "$work"; mkdir -p "$work"
 cmake --install "$build" --prefix "$work/install" >/dev/null
@@ -50,7 +53,7 @@ echo "$imports" | grep -qx 'movie.dll' && fail "the C host imports Movie.dll its
 mkdir -p "$work/run/client_config"
 printf 'sky 1 2\nclouds 3 4\n' >"$work/run/client_config/permovie.ini"
 cd "$work/run"
-export MOVIE_WINEPREFIX="$build/wineprefix"
+export MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}"
 "$src/cmake/wine-run" "$probe" chost 30000 "$(winpath "$work/screen.png")" >"$work/probe.txt" 2>"$work/probe-err.txt" &
 probe_pid=$!
 # Wine takes seconds to start a program: the movie plays once the probe looks
@@ -65,8 +68,11 @@ host=0
 seen=0
 wait "$probe_pid" || seen=$?
 cat "$work/out.txt" "$work/probe.txt"
-[ "$host" = 0 ] || fail "chost exited with $host"
+[ "$host" = 0 ] || wine_exit_killed "$host" "grep -q '^backgrounds: 20 frames' '$work/out.txt'" chost ||
+    fail "chost exited with $host"
 grep -q "movie: .* ended after" "$work/out.txt" || fail "the movie did not end"
 grep -q "backgrounds: 20 frames" "$work/out.txt" || fail "no background frames"
-[ "$seen" = 0 ] || fail "the screen did not show the movie in the 800x600 rectangle"
+[ "$seen" = 0 ] ||
+    wine_exit_killed "$seen" "grep -q '^probe: client area' '$work/probe.txt' && ! grep -q '^FAIL' '$work/probe.txt'" ScreenProbe ||
+    fail "the screen did not show the movie in the 800x600 rectangle"
 echo "chost: played through MovieC.dll, seen on the screen"

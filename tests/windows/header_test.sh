@@ -350,7 +350,7 @@ for compiler in gcc clang; do
         continue
     fi
     out="$work/$compiler"
-    if ! MOVIE_WINEPREFIX="$build/wineprefix" "$runner" "$out/headertest.exe" \
+    if ! MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}" "$runner" "$out/headertest.exe" \
         >"$out.run" 2>/dev/null; then
         cat "$out.run"
         echo "FAIL: the host built with $compiler: a unit or a call by name went wrong, or the header's version is not the library's"

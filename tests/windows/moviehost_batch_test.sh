@@ -24,7 +24,10 @@ MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run shipped check --quick -- "$(win
 grep -q "the player crashed" "$work/shipped.out" && fail "shipped: moviehost.exe injects the test build's faults"
 grep -qF "  rendered:   yes" "$work/shipped.out" || { fail "shipped: crash.mp4 was not checked"; cat "$work/shipped.out"; }
 status=0
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_exe" check --timeout 4 -- \
+# --timeout 30: each player may take 45 s to answer, not the 20 s of --timeout
+# 4, which the crashing player's backtrace ran past with the suite beside a
+# load of twice the cores; the hung one is stopped at 45 s
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_exe" check --timeout 30 -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$work/crash.mp4")" "$(winpath "$work/hang.mp4")" \
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"
@@ -50,7 +53,7 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     does not play: the player gave no answer within 20 s and was stopped|
+hang.mp4|result:     does not play: the player gave no answer within 45 s and was stopped|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
@@ -70,8 +73,11 @@ marked wine10-rectangle 'grep -qF "$rect_line" "$work/faults.out"' eval \
     'grep -qF "$rect_line" "$work/faults.out" && fail "faults: the platform'"'"'s check found the ignored rectangle"'
 marked wine10-avi-window 'grep -qF "$avi_line" "$work/faults.out"' eval \
     'grep -qF "$avi_line" "$work/faults.out" && fail "faults: the platform'"'"'s check found the AVI in a window of its own"'
-left="$(leftovers)"
-[ -z "$left" ] || { fail "faults: processes left after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
+# the stopped players' processes end a moment after the batch: waited for,
+# up to 30 s (a loaded machine was seen to take longer than none)
+waited=0
+while left="$(leftovers)" && [ -n "$left" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+[ -z "$left" ] || { fail "faults: processes left 30 s after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
 # reasons must hold after a colon, the codes its notes must hold, words one of
@@ -98,7 +104,10 @@ check-cut90.mp4|partial:303|||
 EOF
 set --
 while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"
-run corpus check --json -- "$@"
+# --timeout 120: each player may take 135 s to answer, not the 23 s moviehost
+# gives a 2 s movie, which check-unfilled.avi's ran past under Wine 10 with the
+# whole suite at once (every file here ends or fails long before 120 s)
+run corpus check --timeout 120 --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
 python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$work/corpus.err" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys

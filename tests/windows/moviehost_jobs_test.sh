@@ -23,10 +23,14 @@ set -- "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/quarters.mp4")" \
     "$(winpath "$work/crash.mp4")" "$(winpath "$media/quarters.avi")" \
     "$(winpath "$media/check-cut-noindex.mp4")" "$(winpath "$media/check-rotated.mp4")"
 count=$#
+# --timeout 120: each player may take 135 s to answer, not the 23 s moviehost
+# gives a 2 s movie or its 60 s for one of unknown length, which the crashing
+# player's backtrace and the cut file without its index (75 s on 2 cores) ran
+# past on a loaded machine (every file here ends or fails long before 120 s)
 for jobs in 1 4; do
     rm -f "$work/windows$jobs.log"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
-        run_faults "json$jobs" check --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
+        run_faults "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
@@ -47,6 +51,13 @@ def untimed(o):
     o["sheet"] = (o.get("sheet") or "").rsplit("\\", 1)[-1]  # in the run's own report folder
     for key in ("params", "warning_params"):
         o[key] = [p.get("texts") for p in o.get(key, [])]
+    # what a crashed player's debugger had printed when its process ended is
+    # a race with the debugger (a line of the backtrace under load, the
+    # system's lines after it otherwise): that it printed is the fact
+    last = "the player last printed: "
+    crashed = [w.startswith(last) for w in o.get("warnings", [])]
+    o["warnings"] = [last if c else w for c, w in zip(crashed, o.get("warnings", []))]
+    o["warning_params"] = [None if c else t for c, t in zip(crashed + [False] * len(o["warning_params"]), o["warning_params"])]
     for key in ("reasons", "warnings"):
         o[key] = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", w) for w in o.get(key, [])]
     return o
@@ -75,8 +86,10 @@ for v in ("plays", "partial", "does not play"):
 crashed = [o for o in four[1:] if o.get("file", "").endswith("crash.mp4")]
 if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed player's row is not its crash:", crashed)
 
-# The report's page is the same page (its figures aside).
-pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read())
+# The report's page is the same page (its figures aside, and what a crashed
+# player's debugger had printed, above).
+pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#",
+                re.sub(r"(the player last printed: )[^<]*", r"\1", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read()))
          for j in (1, 4)]
 if pages[0] != pages[1]: bad("the report of --jobs 4 is not that of --jobs 1")
 
@@ -130,7 +143,7 @@ EOF
 
 # As people read it: each file's block in the order of the files, whole, and
 # the summary counts every file.
-MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run_faults text4 check --jobs 4 -- "$@"
+MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run_faults text4 check --timeout 120 --jobs 4 -- "$@"
 [ "$status" = 1 ] || fail "text4: exit status $status, expected 1"
 got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | paste -sd ' ')"
 want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; done | paste -sd ' ')"

@@ -18,6 +18,11 @@ platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
 
 rm -rf "$work"; mkdir -p "$work"
 
+# MOVIEHOST_TEST_PART=fixes runs the fixes alone, =pages the shards, the notes
+# and the 500 rows alone (two ctest tests side by side); unset, both.
+part="${MOVIEHOST_TEST_PART:-all}"
+
+if [ "$part" != pages ]; then
 # The corpus's files that need re-encoding: one of each kind the fix table
 # has a command for, and the widths this platform draws skewed.
 bad="$work/bad"; mkdir -p "$bad"
@@ -29,10 +34,15 @@ done
 
 check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     name="$1"; shift
+    step "$name: moviehost check --json of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
+    # --timeout 120: each player may take 135 s to answer, not the 23 s
+    # moviehost gives a movie of 2 s, which check-unfilled.avi's ran past under
+    # Wine 10 with the whole suite at once (every file here ends or fails
+    # long before 120 s)
     # shellcheck disable=SC2086
-    "$wine_run" "$exe" check --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
+    "$wine_run" "$exe" check --timeout 120 --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
 }
 
 check bad "$bad"/*
@@ -42,10 +52,17 @@ check bad "$bad"/*
 # show beside it: such a file has no fix of its own, and gets the command the
 # others got with its own paths (the command is the same for every file), so
 # that the re-encoded files are checked on every platform.
-python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" <<'PY' || fail "fixes: the checked files do not carry their fixes"
+# Where wine10-video-meta is in force, GStreamer may end the player of the
+# 854x480 file before it answers (604, its words in the check's standard
+# error, which the players' is): that file then gets the others' command too.
+python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" \
+    "$(fault_platform wine10-video-meta)" "$work/bad.err" <<'PY' || fail "fixes: the checked files do not carry their fixes"
 import json, re, shlex, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
 platform, rectangle = sys.argv[4], sys.argv[5] == sys.argv[4]
+video_meta = sys.argv[6] == platform
+meta_words = "video meta uses 864x480 instead of 854x480"
+meta_seen = meta_words in open(sys.argv[7], encoding="utf-8", errors="replace").read()
 table = {  # file: a code its fix must answer (or one of several)
     "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
     "check-late-video.mp4": 907, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
@@ -83,6 +100,14 @@ for line in lines:
             errors.append("%s: %d: sh reads %s, not %s" % (name, f["code"], shlex.split(f["sh"]), f["argv"]))
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
     if command and not template: template = (o["file"], command)
+    if video_meta and name == "check-width854.mp4":
+        if len(errors) > before and o["codes"] == [604] and meta_seen:
+            del errors[before:]
+            print("KNOWN PLATFORM FAULT %s wine10-video-meta in moviehost_report_test.sh: fixes: %s: its player ended "
+                  "before it answered (604), GStreamer's '%s' in the players' standard error" % (platform, name, meta_words))
+            borrowed.append(o["file"]); continue
+        print("PLATFORM FAULT NOT SEEN %s wine10-video-meta in moviehost_report_test.sh: fixes: %s got its own verdict "
+              "in this run (the fault shows in some runs only)" % (platform, name))
     if rectangle and len(errors) > before and o["codes"] == [430]:
         del errors[before:]
         met.append(name)
@@ -153,6 +178,9 @@ for f in "$@"; do
     done
 done | tee "$work/probe.out"
 [ -s "$work/probe.out" ] && fail "fixes: a re-encoded file is not what the command promises"
+fi
+
+if [ "$part" != fixes ]; then
 
 # Shards: one run over six files, and three runs over two each, as a CI
 # matrix gives them, each with its report folder and its JSON lines in it;
@@ -162,6 +190,7 @@ files="$media/quarters.mp4 $media/check-rotated.mp4 $media/check-mpeg1.mpg $medi
        $media/check-width250.mp4 $work/missing.mp4"
 run() {  # run FOLDER JSON FILE... [-- OPTION...]: check --quick --json --report FOLDER, its lines into JSON
     folder="$1"; json="$2"; shift 2
+    step "$(basename "$folder"): moviehost check --quick of $# files"
     args=""
     while [ $# -gt 0 ] && [ "$1" != "--junit" ]; do args="$args $(winpath "$1")"; shift; done
     # shellcheck disable=SC2086
@@ -180,6 +209,7 @@ run "$work/shard2" "$work/shard2/check.jsonl" "$2" "$6"
 run "$work/shard3" "$work/lines/shard3.jsonl" "$3" "$5"
 merge() {  # merge NAME [--contact-sheets DIR] JSON... [--junit FILE --csv FILE]: moviehost report --out $work/NAME; its status in $status
     name="$1"; shift
+    step "$name: moviehost report of $# files"
     args=""
     if [ "$1" = --contact-sheets ]; then args="--contact-sheets $(winpath "$2")"; shift 2; fi
     while [ $# -gt 0 ] && [ "$1" != "--junit" ]; do args="$args $(winpath "$1")"; shift; done
@@ -494,6 +524,7 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
 done
+fi
 
 [ "$failures" = 0 ] && echo "moviehost report: all checks passed"
 exit "$failures"

@@ -28,6 +28,7 @@ winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 # run NAME ARGS...: output in $work/NAME.out, exit status in $status
 run() {
     name="$1"; shift
+    step "$name: moviehost $*"
     status=0
     "$wine_run" "$exe" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
 }
@@ -95,8 +96,12 @@ done
 [ ${#prefix} -lt 200 ] || fail "the work folder's path is too long for the path-length cases"
 
 # The full check, played to the end, as people read it. Each row: the file,
-# its verdict, and key words of its reasons.
-run full check --screenshot "$(winpath "$work/shots")" -- \
+# its verdict, and key words of its reasons. With --timeout 120 each player
+# may take 135 s to answer, not moviehost's 60 s for a file whose length is
+# unknown: the cut file without its index answers in about 17 s alone, and
+# gave no answer within 60 s on a machine loaded three times over (every file
+# here reaches its end or fails long before 120 s).
+run full check --timeout 120 --screenshot "$(winpath "$work/shots")" -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$media/check-sound.mp4")" "$(winpath "$media/check-cut.mp4")" \
     "$(winpath "$media/check-fade.mp4")" "$(winpath "$files/café.mp4")" "$(winpath "$files/a/intro.mp4")" \
     "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")" "$(winpath "$media/check-cut.avi")" \

@@ -40,6 +40,7 @@ cat >"$tree/cmake/wine-run" <<'SH'
 #!/bin/sh
 # stands in for Wine: runs the program, and makes the prefix as Wine would;
 # says the size of the Xvfb it would start
+[ "$1" != --prefix-only ] || { mkdir -p "$MOVIE_WINEPREFIX" && touch "$MOVIE_WINEPREFIX/.movie-ready"; exit 0; }
 prog="$1"; shift
 mkdir -p "$MOVIE_WINEPREFIX" && touch "$MOVIE_WINEPREFIX/.movie-ready"
 echo "xvfb:${MOVIE_XVFB_SIZE:-}"
@@ -107,6 +108,9 @@ wrap first list a.ini
 [ "$status" = 0 ] || fail "first: exit status $status"
 has first err "moviehost: building moviehost, once"
 has first err "moviehost: making the Wine prefix"
+# what takes the first run's time is said as it begins: the prefix's set-up,
+# how long it took, then the platform's own check
+has first err "s; now the platform's own check, before the first movie"
 has first out "arg:Z:$(printf '%s' "$work/cwd/a.ini" | tr '/' '\\')"
 [ "$(asked)" = 1 ] || fail "first: the program was asked for its table $(asked) times, expected once"
 wrap later list a.ini
@@ -285,13 +289,29 @@ if [ -n "${FAKE_APT_FAIL:-}" ]; then echo "E: Unable to locate package wine32:i3
 echo "0 upgraded, 40 newly installed, 0 to remove and 0 not upgraded."
 echo "Need to get 95.3 MB of archives."
 i=0; while [ $i -lt 40 ]; do i=$((i + 1)); echo "Get:$i http://deb/ bookworm/main i386 p$i 1.0 [9 kB]"; done
-i=0; while [ $i -lt 40 ]; do i=$((i + 1)); echo "Setting up p$i (1.0) ..."; done
+i=0; while [ $i -lt 40 ]; do
+    i=$((i + 1)); echo "Setting up p$i (1.0) ..."
+    # the first tenth's line must be on the screen while apt-get still runs
+    # (an awk that holds piped input back shows it only at the end)
+    if [ $i = 4 ] && [ -n "${FAKE_PROGRESS:-}" ]; then
+        waited=0
+        until grep -qF "setup: 4 of 40 packages set up" "$FAKE_PROGRESS"; do
+            waited=$((waited + 1))
+            [ $waited -lt 600 ] || { echo "not within 60 s" >"$FAKE_PROGRESS.seen"; break; }
+            sleep 0.1
+        done
+        [ -f "$FAKE_PROGRESS.seen" ] || echo "while apt-get ran" >"$FAKE_PROGRESS.seen"
+    fi
+done
 SH
 chmod +x "$fake"/*
 status=0
-PATH="$fake:$PATH" FAKE_MISSING="wine32:i386 ffmpeg" sh "$tree/tools/setup.sh" --quiet >"$work/setup.out" 2>"$work/setup.err" || status=$?
+PATH="$fake:$PATH" FAKE_MISSING="wine32:i386 ffmpeg" FAKE_PROGRESS="$work/setup.out" sh "$tree/tools/setup.sh" --quiet \
+    >"$work/setup.out" 2>"$work/setup.err" || status=$?
 [ "$status" = 0 ] || fail "setup: exit status $status"
-has setup out "setup: installing Wine and its i386 packages, once: about 2 minutes"
+[ "$(cat "$work/setup.out.seen" 2>/dev/null)" = "while apt-get ran" ] ||
+    fail "setup: the progress line of the first tenth came $(cat "$work/setup.out.seen" 2>/dev/null || echo never), not while apt-get ran"
+has setup out "setup: installing Wine and its i386 packages, once: 600 to 850 MB on a bare machine, a few minutes"
 has setup out "setup: installing ffmpeg wine32:i386"
 has setup out "setup: downloading 40 packages, 95.3 MB"
 has setup out "setup: 20 of 40 packages set up"

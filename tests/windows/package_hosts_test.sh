@@ -26,12 +26,15 @@
 set -eu
 if [ -z "${DISPLAY:-}" ]; then
     # each host and the program that reads its window look at one screen
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+    # (the X server chooses its own display number: xvfb-run -a races
+    # another test's start for one)
+    exec "$(dirname "$0")/../../cmake/wine-run" --x-server sh "$0" "$@"
 fi
 src="$1"; build="$2"; movie="$3"; check="$4"; shots="$5"; probe="$6"; versioninfo="$7"; version="$8"; objdump="$9"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$src/tests/windows/wine_exit.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -80,7 +83,7 @@ variant msvc-c-host-no-strict msvc-c-host MovieC.h "$top/samples/msvc-c-host/cla
 mkdir -p "$work/run"
 cp -r "$top/samples/client_config" "$work/run/"
 cd "$work/run"
-export MOVIE_WINEPREFIX="$build/wineprefix"
+export MOVIE_WINEPREFIX="${MOVIE_WINEPREFIX:-$build/wineprefix}"
 
 ours="$(cd "$top/bin" && ls | grep -Eiv '^lib(stdc\+\+|gcc|winpthread)' | grep -Ei '\.(dll|exe)$')"
 "$src/cmake/wine-run" "$versioninfo" "$version" MovieModule "$(winpath "$top/bin")" $ours 2>/dev/null ||
@@ -113,11 +116,12 @@ probed() {
     seen=0
     wait "$probe_pid" || seen=$?
     sed "s/^/$name: /" "$work/$name.out" "$work/$name.probe"
-    [ "$status" = 0 ] || fail "$name exited with $status"
+    [ "$status" = 0 ] || wine_exit_killed "$status" "grep -q '^backgrounds: 20 frames' '$work/$name.out'" "$name" || fail "$name exited with $status"
     grep -q "^movie: .* ended after" "$work/$name.out" || fail "$name: the movie did not end"
     grep -q "^backgrounds: 20 frames" "$work/$name.out" || fail "$name: no background frames"
     if grep -q "^backgrounds: no " "$work/$name.out"; then fail "$name did not find the package's list file"; fi
-    [ "$seen" = 0 ] || fail "$name: the screen did not show the movie in the 800x600 rectangle"
+    [ "$seen" = 0 ] || wine_exit_killed "$seen" "grep -q '^probe: client area' '$work/$name.probe' && ! grep -q '^FAIL' '$work/$name.probe'" "ScreenProbe of $name" ||
+        fail "$name: the screen did not show the movie in the 800x600 rectangle"
 }
 
 build host host "$cmakedir/mingw-i686.cmake" && probed host samplehost "$work/host/samplehost.exe"

@@ -1,6 +1,7 @@
 # Marks of known platform faults for the tests that are scripts, as
 # PlatformFaults.h has them for the test programs: sourced by a script that
-# counts its failed checks in $failures with fail().
+# counts its failed checks in $failures with fail(), which this file defines
+# (over the script's own, if it has one).
 #
 #   platform_faults_init WINE_RUN PLATFORM_VERSION_EXE
 #   marked FAULT SIGNATURE CHECK...
@@ -15,6 +16,23 @@
 # failure too ("passed unexpectedly": the platform changed, the mark must go),
 # but for a fault measured to show in some runs only (fault_some_runs), where
 # a line "PLATFORM FAULT NOT SEEN" says so and the test goes on.
+# A failure met under a mark in force says so on its own line, "FAIL (marked
+# FAULT ...)": the line after the check says whether it was the platform's.
+
+# step WORDS: the step the test begins, on a line of its own with the time
+# since the test began, so that a test ended by its timeout shows where it was
+steps_began=$(date +%s)
+step() { echo "step: $* ($(($(date +%s) - steps_began)) s into the test)"; }
+
+marked_fault=""
+fail() {
+    if [ -n "$marked_fault" ]; then
+        echo "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
+    else
+        echo "FAIL: $*"
+    fi
+    failures=$((failures + 1))
+}
 
 platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
     platform_version="$("$1" "$2" 2>/dev/null | tr -d '\r' || true)"
@@ -24,7 +42,7 @@ platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
 # fault_platform FAULT: the version the fault was measured on
 fault_platform() {
     case "$1" in
-        wine10-rectangle|wine10-avi-window|wine10-two-screens) echo wine-10.0 ;;
+        wine10-rectangle|wine10-avi-window|wine10-two-screens|wine10-video-meta) echo wine-10.0 ;;
         none) echo none ;;
         *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
     esac
@@ -35,13 +53,14 @@ fault_what() {
         wine10-rectangle) echo "the windowless renderer ignores the destination rectangle: the picture fills the whole client area" ;;
         wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
         wine10-two-screens) echo "the programs of one prefix on two X servers die of X errors on each other's server" ;;
+        wine10-video-meta) echo "GStreamer ends the player of an 854x480 H.264 file now and then (video meta uses 864x480 instead of 854x480)" ;;
     esac
 }
 
 # fault_some_runs FAULT: measured to show in some runs only
 fault_some_runs() {
     case "$1" in
-        wine10-two-screens) true ;;
+        wine10-two-screens|wine10-video-meta) true ;;
         *) false ;;
     esac
 }
@@ -53,7 +72,9 @@ marked() {  # FAULT SIGNATURE CHECK...
         return
     fi
     marked_before=$failures
+    marked_fault="$fault"
     "$@"
+    marked_fault=""
     marked_failed=$((failures - marked_before))
     if [ "$marked_failed" = 0 ] && fault_some_runs "$fault"; then
         echo "PLATFORM FAULT NOT SEEN $platform_version $fault in $(basename "$0"): $(fault_what "$fault"): every marked check passed in this run (the fault shows in some runs only) ($*)"
@@ -63,6 +84,6 @@ marked() {  # FAULT SIGNATURE CHECK...
         fail "the check above is marked with the known platform fault $fault of $platform_version, but its behaviour does not show ($signature): its failure is not the platform's"
     else
         failures=$marked_before
-        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*)"
+        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*; the $marked_failed marked failure line(s) above are the platform's)"
     fi
 }

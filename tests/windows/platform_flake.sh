@@ -29,7 +29,9 @@ run() {
     ended=""
     # a session of its own: a hung program is ended with all it started (its
     # Xvfb, Wine's debugger)
-    setsid "$wine_run" "$prog" "$@" >"$out" 2>&1 &
+    # (through gtest_run.sh: a program that Wine ends with SIGKILL once
+    # every test has passed is judged by its output)
+    setsid sh "$(dirname "$0")/gtest_run.sh" "$wine_run" "$prog" "$@" >"$out" 2>&1 &
     pid=$!
     aborted_at=""
     while kill -0 "$pid" 2>/dev/null; do
