@@ -51,7 +51,9 @@ build() {
         >"$work/$1.log" 2>&1 || ! cmake --build "$work/$1" >>"$work/$1.log" 2>&1; then
         cat "$work/$1.log"; fail "samples/$2 does not build ($1)"; return 1
     fi
-    if grep -rlF -e "$src" -e "$build" "$work/$1"; then
+    # with the slash: a tree at /tmp/cc would otherwise match the compiler's
+    # own temporary files (/tmp/ccXXXXXX.o) that CMake's logs name
+    if grep -rlF -e "$src/" -e "$build/" "$work/$1"; then
         fail "the build of samples/$2 ($1) refers to the source or build tree (files above)"; return 1
     fi
 }
