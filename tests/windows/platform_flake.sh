@@ -13,7 +13,8 @@
 #   process then hangs in its own crash handling ("starting debugger...")
 #   instead of ending: it is ended here once it has hung for a while after
 #   that line, not at ctest's timeout.
-# A failure whose output shows one of them, on that platform, is retried once;
+# A failure whose output shows one of them, on that platform, is retried, at
+# most twice;
 # the line "PLATFORM FLAKE RETRY" names the test, the platform and the fault,
 # and the run's summary lists it. Any other failure, and any failure on
 # another platform, stands.
@@ -74,6 +75,13 @@ case "$platform" in
     *) echo "platform_flake.sh: $fault, a fault that Wine 8.0 has, but on $platform, where it is not a known flake: not retried"
        exit "$status" ;;
 esac
-echo "PLATFORM FLAKE RETRY $(basename "$prog" .exe) on $platform: $fault, exit status $status: run once more"
-run "$@"
+# Up to two runs more: in one run of the whole suite the heap abort struck the
+# first run and its retry both, in different cases. Each is said.
+for again in 1 2; do
+    echo "PLATFORM FLAKE RETRY $(basename "$prog" .exe) on $platform: $fault, exit status $status: run once more ($again of 2)"
+    run "$@"
+    [ "$status" = 0 ] && exit 0
+    fault="$(flake)"
+    [ -n "$fault" ] || exit "$status"
+done
 exit "$status"
