@@ -27,7 +27,25 @@ count=$#
 # gives a 2 s movie or its 60 s for one of unknown length, which the crashing
 # player's backtrace and the cut file without its index (75 s on 2 cores) ran
 # past on a loaded machine (every file here ends or fails long before 120 s)
-for jobs in 1 4; do
+# Unexplained, and labelled: in about one run of the whole suite in four, the
+# player of check-cut-noindex.mp4 gave no answer within 135 s in the --jobs 1
+# run (it opened no window), never with --jobs 4, and never in ten runs of
+# the file alone (7.5 to 18 s). Not known to be the platform's; until it is
+# understood, that run is made once more, said on a line of its own.
+hung_alone() {  # the --jobs 1 run has a player that gave no answer where --jobs 4's answered
+    python3 - "$work/json1.out" "$work/json4.out" <<'PY'
+import json, sys
+rows = [{o.get("file"): o for o in map(json.loads, filter(str.strip, open(p, encoding="utf-8")))} for p in sys.argv[1:]]
+sys.exit(0 if any(605 in o.get("codes", []) and 605 not in rows[1].get(f, {}).get("codes", [605])
+                  for f, o in rows[0].items()) else 1)
+PY
+}
+for jobs in 1 4 again; do
+    if [ "$jobs" = again ]; then
+        hung_alone || break
+        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (605) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "does not play", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
+        jobs=1
+    fi
     rm -f "$work/windows$jobs.log"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
         run_faults "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
