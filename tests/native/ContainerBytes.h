@@ -70,4 +70,32 @@ inline std::string Trak(const char* handler, const std::string& extra = "", cons
     return Box("trak", tkhd + extra + Box("mdia", Hdlr(handler)));
 }
 
+// A track's sample table: its chunks' offsets (32 or 64 bits), the runs of
+// samples per chunk as (first chunk from 1, samples in each), and its
+// samples' sizes: one for all of `count`, or each listed.
+inline std::string Stco(std::initializer_list<uint64_t> offsets, bool wide = false)
+{
+    std::string body = Zeros(4) + Be32(uint32_t(offsets.size()));
+    for (uint64_t o : offsets) body += wide ? Be64(o) : Be32(uint32_t(o));
+    return Box(wide ? "co64" : "stco", body);
+}
+inline std::string Stsc(std::initializer_list<std::pair<uint32_t, uint32_t>> runs)
+{
+    std::string body = Zeros(4) + Be32(uint32_t(runs.size()));
+    for (const auto& r : runs) body += Be32(r.first) + Be32(r.second) + Be32(1);
+    return Box("stsc", body);
+}
+inline std::string Stsz(uint32_t size, uint32_t count, std::initializer_list<uint32_t> sizes = {})
+{
+    std::string body = Zeros(4) + Be32(size) + Be32(size ? count : uint32_t(sizes.size()));
+    for (uint32_t s : sizes) body += Be32(s);
+    return Box("stsz", body);
+}
+// a track whose media holds the sample table `tables`
+inline std::string TrakWithTable(const char* handler, const std::string& tables)
+{
+    return Box("trak", Tkhd(0, 0x10000, 0, 0, 0x10000) +
+                           Box("mdia", Hdlr(handler) + Box("minf", Box("stbl", tables))));
+}
+
 }  // namespace containerbytes

@@ -3,6 +3,7 @@
 // or hostile files hold them.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -223,16 +224,29 @@ TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
     // a RIFF part whose size counts its last chunk's odd body but not the pad byte after it
     const std::string oddBody = "AVI " + Chunk("LIST", "hdrl" + Avih(40000, 100)) + Movi(400) + "JUNK" + Le32(3) + "abc";
     const std::string oddPart = "RIFF" + Le32(uint32_t(oddBody.size())) + oddBody + Zeros(1);
+    const size_t index = whole.size() - 40;  // where the 'idx1' chunk begins
+    const size_t frames = whole.size() - 40 - 412;  // where the 'movi' list begins
     const struct {
         const char* name;
         std::string bytes;
         bool cut;
         const char* box;
+        bool indexMissing = false;
+        uint64_t after = 0;  // bytes after the movie
     } cases[] = {
         {"whole", whole, false, ""},
         {"cut inside its frames", whole.substr(0, whole.size() - 200), true, "movi"},
-        {"cut inside its index", whole.substr(0, whole.size() - 10), true, "idx1"},
+        {"cut one byte inside its frames", whole.substr(0, index - 1), true, "movi"},
+        // every frame is there: the index is all that is lost
+        {"cut inside its index", whole.substr(0, whole.size() - 10), false, "", true},
+        {"its index cut away whole", whole.substr(0, index), false, "", true},
+        {"4 bytes of its index's header left", whole.substr(0, index + 4), false, "", true},
+        {"cut where its frames begin", whole.substr(0, frames), true, "AVI "},
         {"cut inside its header list", whole.substr(0, 40), true, "hdrl"},
+        {"bytes after the whole file", whole + std::string(100, '\xFF'), false, "", false, 100},
+        {"3 bytes after the whole file", whole + "abc", false, "", false, 3},
+        {"a chunk after the whole file that fits is no part of the movie, nor a fault", whole + Chunk("JUNK", "ab"),
+         false, ""},
         {"a RIFF size never filled in", "RIFF" + Le32(0) + whole.substr(8), false, ""},
         // as a muxer writing to a pipe leaves them: both sizes "not known"
         {"RIFF and 'movi' sizes left at 0xFFFFFFFF",
@@ -256,7 +270,102 @@ TEST(MoviehostContainerTest, AviDataThatRunsPastTheEnd)
         EXPECT_EQ(facts.kind, ContainerFacts::Kind::kAvi);
         EXPECT_EQ(facts.runsPastEnd, c.cut);
         EXPECT_EQ(facts.cutBox, c.box);
+        EXPECT_EQ(facts.aviIndexMissing, c.indexMissing);
+        EXPECT_EQ(facts.bytesAfterMovie, c.after);
     }
+}
+
+// An MP4 is cut off only where a frame its sample tables list lies past the
+// end of the file; what follows the last frame, when every one is there, is
+// not the movie's.
+TEST(MoviehostContainerTest, IsoFramesTheIndexListsAllThere)
+{
+    // the index first, then 'mdat' with 400 bytes of frames: the tables name
+    // offsets into it, which depend on the index's own size
+    const auto movie = [](const std::function<std::string(uint64_t)>& tables, uint32_t mdatDeclared = 0,
+                          const std::string& moovExtra = "") {
+        const auto moov = [&](uint64_t data) { return Box("moov", Mvhd0(1000, 4000) + tables(data) + moovExtra); };
+        const uint64_t data = Ftyp().size() + moov(0).size() + 8;
+        return Ftyp() + moov(data) + Be32(mdatDeclared ? mdatDeclared : 408) + "mdat" + std::string(400, 'f');
+    };
+    // ten frames of 40 bytes, five in each of two chunks
+    const auto video = [](uint64_t data) {
+        return TrakWithTable("vide", Stco({data, data + 200}) + Stsc({{1, 5}}) + Stsz(40, 10));
+    };
+    const std::string whole = movie(video);
+    const std::string junk(65536, '\xFF');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool cut;
+        uint64_t after;
+        const char* longBox;
+    } cases[] = {
+        {"whole", whole, false, 0, ""},
+        {"64 KB after it", whole + junk, false, 65536, ""},
+        {"4 bytes after it: a box header cut", whole + "\xFF\xFF\xFF\xFF", false, 4, ""},
+        {"a box after it smaller than its own header", whole + Be32(4) + "junk", false, 8, ""},
+        {"its last frame's last byte gone", whole.substr(0, whole.size() - 1), true, 0, ""},
+        {"its data box declares more, every frame there", movie(video, 500), false, 0, "mdat"},
+        {"frames listed in bytes after the data box that are no box", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data, data + 400}) + Stsc({{1, 5}}) + Stsz(40, 10));
+         }) + junk, true, 0, ""},
+        {"a chunk beyond the data box", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data, data + 400}) + Stsc({{1, 5}}) + Stsz(40, 10));
+         }, 1000), true, 0, ""},
+        {"64-bit chunk offsets", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data, data + 200}, true) + Stsc({{1, 5}}) + Stsz(40, 10));
+         }) + junk, false, 65536, ""},
+        {"each sample's size listed", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{1, 3}}) + Stsz(0, 0, {100, 200, 100}));
+         }) + junk, false, 65536, ""},
+        {"listed sizes whose last runs past the end", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{1, 3}}) + Stsz(0, 0, {100, 200, 101}));
+         }, 1000), true, 0, ""},
+        {"runs of samples per chunk that change", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data, data + 80, data + 200}) + Stsc({{1, 2}, {3, 5}}) + Stsz(40, 7));
+         }) + junk, false, 65536, ""},
+        {"a second track whose frames lie past the end", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{1, 5}}) + Stsz(40, 5)) +
+                    TrakWithTable("soun", Stco({data + 390}) + Stsc({{1, 1}}) + Stsz(20, 1));
+         }, 1000), true, 0, ""},
+        // frames the tables do not list, or tables that do not add up: no
+        // telling what is missing, so the box past the end is a cut as it was
+        {"a track without a sample table", movie([](uint64_t) { return Trak("vide"); }) + junk, true, 0, ""},
+        {"fragments after the index", movie(video, 0, Box("mvex", "")) + junk, true, 0, ""},
+        {"more samples than the chunks hold", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{1, 5}}) + Stsz(40, 10));
+         }) + junk, true, 0, ""},
+        {"a run that starts at chunk 0", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{0, 5}}) + Stsz(40, 5));
+         }) + junk, true, 0, ""},
+        {"a table that counts more entries than it holds", movie([](uint64_t data) {
+             return TrakWithTable("vide", Stco({data}) + Stsc({{1, 5}}) + Stsz(40, 5)) +
+                    TrakWithTable("soun", Box("stco", Zeros(4) + Be32(0xFFFFFFFFu) + Be32(uint32_t(data))) +
+                                              Stsc({{1, 1}}) + Stsz(4, 1));
+         }) + junk, true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(c.bytes);
+        EXPECT_TRUE(facts.hasIndex);
+        EXPECT_EQ(facts.runsPastEnd, c.cut);
+        EXPECT_EQ(facts.bytesAfterMovie, c.after);
+        EXPECT_EQ(facts.longBox, c.longBox);
+    }
+
+    // the index after the data, as ffmpeg writes it by default, then bytes after both
+    const std::string frames = std::string(400, 'f');
+    const uint64_t data = Ftyp().size() + 8;
+    const std::string atEnd = Ftyp() + Box("mdat", frames) +
+                              Box("moov", Mvhd0(1000, 4000) + TrakWithTable("vide", Stco({data}) + Stsc({{1, 10}}) + Stsz(40, 10)));
+    ContainerFacts facts = ReadContainer(atEnd + junk);
+    EXPECT_FALSE(facts.runsPastEnd);
+    EXPECT_EQ(facts.bytesAfterMovie, junk.size());
+    // the same cut inside its index: no index, a cut
+    facts = ReadContainer(atEnd.substr(0, atEnd.size() - 4));
+    EXPECT_TRUE(facts.runsPastEnd);
+    EXPECT_EQ(facts.bytesAfterMovie, 0u);
 }
 
 TEST(MoviehostContainerTest, TheFormatTheFirstBytesShow)

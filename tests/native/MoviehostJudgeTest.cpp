@@ -145,6 +145,14 @@ void CutIso(Facts& f)
     f.container.cutBox = "mdat";
 }
 
+// An MP4 with its index, all of it inside the file.
+void CompleteIso(Facts& f)
+{
+    f.container.kind = ContainerFacts::Kind::kIsoMedia;
+    f.container.format = FileFormat::kIsoMedia;
+    f.container.startsWithFtyp = f.container.hasIndex = true;
+}
+
 std::vector<int> Numbers(const std::vector<Reason>& reasons)
 {
     std::vector<int> out;
@@ -351,6 +359,31 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          "the file ends inside its 'mdat' box"},
         {"an MP4 whose data runs past the end, ending far early, is said to be cut once",
          [](Facts& f) { CutIso(f); f.playback.stoppedAt = 1.0; }, Verdict::kPartial, {Code::kEndsEarly}},
+        // every frame there, whatever lies past the end: notes, from one byte on
+        {"an MP4 with one byte after its movie",
+         [](Facts& f) { CompleteIso(f); f.container.bytesAfterMovie = 1; }, Verdict::kPlays, {},
+         {Code::kBytesAfterMovie}},
+        {"an MP4 with 64 KB after its movie",
+         [](Facts& f) { CompleteIso(f); f.container.bytesAfterMovie = 65536; }, Verdict::kPlays, {},
+         {Code::kBytesAfterMovie}},
+        {"bytes after the movie, and an end far early: the end is the fault",
+         [](Facts& f) { CompleteIso(f); f.container.bytesAfterMovie = 65536; f.playback.stoppedAt = 1.0; },
+         Verdict::kPartial, {Code::kEndsEarly}, {Code::kBytesAfterMovie}},
+        {"an MP4 whose data box is longer than the file, every frame there",
+         [](Facts& f) { CompleteIso(f); f.container.longBox = "mdat"; }, Verdict::kPlays, {},
+         {Code::kBoxLongerThanFile}},
+        {"an AVI without its index, every frame there",
+         [](Facts& f) { f.container.kind = ContainerFacts::Kind::kAvi; f.container.aviIndexMissing = true; },
+         Verdict::kPlays, {}, {Code::kAviIndexMissing}},
+        {"an AVI without its index that the platform reads as shorter than declared",
+         [](Facts& f) {
+             f.container.kind = ContainerFacts::Kind::kAvi;
+             f.container.aviIndexMissing = true;
+             f.container.hasDeclaredLength = true;
+             f.container.declaredLength = 4;
+             f.playback.length = f.playback.stoppedAt = 2;
+         },
+         Verdict::kPartial, {Code::kDeclaresLonger}, {Code::kAviIndexMissing}},
         {"an AVI whose data runs past the end",
          [](Facts& f) { f.container.kind = ContainerFacts::Kind::kAvi; f.container.runsPastEnd = true; f.container.cutBox = "movi"; },
          Verdict::kPartial, {Code::kDataPastEnd}, {}, "the file's data runs past its end (inside its 'movi' chunk)"},
@@ -376,7 +409,10 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
              f.container.startsWithFtyp = true;
              f.container.runsPastEnd = true;
          },
-         Verdict::kDoesNotPlay, {Code::kCutInsideDataNoIndex}},
+         Verdict::kDoesNotPlay, {Code::kCutInsideDataNoIndex, Code::kPlatformCannotRender}},
+        {"a file cut off whose rest renders in a graph of our own, yet not to the module's",
+         [](Facts& f) { f = NothingRendered(true, 0, ""); CutIso(f); }, Verdict::kDoesNotPlay,
+         {Code::kCutInsideBox, Code::kVideoReachesNoRenderer}},
 
         {"a GIF named .mp4 that nothing plays",
          [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "x"); f.container.format = FileFormat::kGif; },
@@ -401,7 +437,11 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          Verdict::kDoesNotPlay, {Code::kVideoReachesNoRenderer}},
         {"an AVI cut off that nothing plays",
          [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "x"); f.container.kind = ContainerFacts::Kind::kAvi; f.container.runsPastEnd = true; },
-         Verdict::kDoesNotPlay, {Code::kDataPastEnd}, {}, "the file's data runs past its end: it was cut off"},
+         Verdict::kDoesNotPlay, {Code::kDataPastEnd, Code::kPlatformCannotRender}, {},
+         "the file's data runs past its end: it was cut off"},
+        {"a whole file with bytes after it that nothing plays: the platform's reason, the bytes a note",
+         [](Facts& f) { f = NothingRendered(false, kStatusCannotRender, "x"); CompleteIso(f); f.container.bytesAfterMovie = 1; },
+         Verdict::kDoesNotPlay, {Code::kNoDecoder}, {Code::kBytesAfterMovie}},
 
         // the path
         {"a character the code page lacks",

@@ -1,6 +1,7 @@
 // moviehost's reason codes: each code of the list has one whole entry (its
 // words, its kind, the verdict it implies, its fix), and the judge gives each
 // code where its entry says it belongs.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -146,6 +147,13 @@ Facts RandomFacts(std::mt19937& random)
     c.hasIndex = chance(70);
     c.runsPastEnd = chance(20);
     c.cutBox = chance(50) ? "mdat" : "";
+    // what lies past a file's end when nothing of it is missing: never beside a cut
+    if (!c.runsPastEnd && chance(30)) {
+        const int whole = pick(3);
+        if (whole == 0) c.bytesAfterMovie = 1 + pick(65536);
+        if (whole == 1) c.longBox = "mdat";
+        if (whole == 2) c.aviIndexMissing = true;
+    }
 
     GraphFacts& g = f.graph;
     g.windowlessConnected = chance(75);
@@ -199,10 +207,22 @@ Facts RandomFacts(std::mt19937& random)
 int Rank(Verdict v) { return v == Verdict::kPlays ? 0 : v == Verdict::kPartial ? 1 : 2; }
 
 // A judgement as the entries would have it: every reason a fault whose
-// verdict is at most the file's, every note a note, "plays" with no reason.
+// verdict is at most the file's, the file's the worst of them (a code's
+// verdict in the guide's table is then the one the judge gives with it), every
+// note a note, "plays" with no reason.
 void ExpectAsTheEntriesSay(const Judgement& j, std::set<int>& given)
 {
     EXPECT_EQ(j.verdict == Verdict::kPlays, j.reasons.empty()) << VerdictWords(j.verdict);
+    int worst = 0;
+    std::string codes;
+    for (const Reason& r : j.reasons) {
+        const ReasonEntry* e = EntryOf(r.code);
+        if (e) worst = std::max(worst, Rank(e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay : Verdict::kPartial));
+        codes += " " + std::to_string(CodeNumber(r.code));
+    }
+    if (!j.reasons.empty())
+        EXPECT_EQ(Rank(j.verdict), worst) << VerdictWords(j.verdict) << " for the codes" << codes
+                                          << ": none of them says so";
     for (const Reason& r : j.reasons) {
         const ReasonEntry* e = EntryOf(r.code);
         ASSERT_NE(e, nullptr) << CodeNumber(r.code);

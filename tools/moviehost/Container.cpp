@@ -149,7 +149,10 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
 // The RIFF chunks of the whole file and the lists inside each ('hdrl',
 // 'movi', 'idx1', ...): the first that declares more bytes than the file
 // holds. A size of 0 or 0xFFFFFFFF is a writer's placeholder never filled in
-// (a muxer writing to a pipe cannot go back to it), not a cut.
+// (a muxer writing to a pipe cannot go back to it), not a cut. What lies
+// past a whole 'movi' list is the index: without it every frame is still
+// there, so its loss is no cut; nor are bytes after the last RIFF part
+// that begin no RIFF part of their own.
 void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
 {
     uint64_t at = 0;
@@ -159,32 +162,53 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
         if (read(at, h, 8) != 8) return;
         const uint64_t length = Le32(h + 4);
         const bool list = Is(h, "RIFF") || Is(h, "LIST");
+        if (n > 0 && !Is(h, "RIFF") && at + 8 + length > fileSize) {
+            facts.bytesAfterMovie = fileSize - at;
+            return;
+        }
         if (length == 0 || length == kNotKnown32) return;
         // inside a RIFF or a list: its chunks, the innermost that is cut names the cut
+        bool moviWhole = false, indexSeen = false;
+        uint64_t child = at + 12;
         if (list && at + 12 <= fileSize && read(at + 8, h + 8, 4) == 4) {
             const uint64_t end = std::min(fileSize, at + 8 + length);
-            for (uint64_t child = at + 12; child + 8 <= end && ++work < kMaxWork;) {
+            for (; child + 8 <= end && ++work < kMaxWork;) {
                 unsigned char c[12];
                 if (read(child, c, 8) != 8) break;
                 const uint64_t size = Le32(c + 4);
                 if (size == kNotKnown32) break;  // runs on to wherever the writer stopped
+                const bool childList = Is(c, "LIST") || Is(c, "RIFF");
+                const bool named = childList && child + 12 <= fileSize && read(child + 8, c + 8, 4) == 4;
                 if (child + 8 + size > fileSize) {
+                    if (moviWhole && Is(c, "idx1")) {
+                        facts.aviIndexMissing = true;
+                        return;
+                    }
                     facts.runsPastEnd = true;
                     facts.cutBox = TypeName(c);
-                    if ((Is(c, "LIST") || Is(c, "RIFF")) && child + 12 <= fileSize && read(child + 8, c + 8, 4) == 4)
-                        facts.cutBox = TypeName(c + 8);
+                    if (named) facts.cutBox = TypeName(c + 8);
                     return;
                 }
+                moviWhole = moviWhole || (named && Is(c + 8, "movi"));
+                indexSeen = indexSeen || Is(c, "idx1");
                 child += 8 + size + (size & 1);
             }
         }
         if (at + 8 + length > fileSize) {
+            // the file ends after its frames, where the index would begin (or
+            // inside the first bytes of its header)
+            if (moviWhole && !indexSeen && child + 8 > fileSize && Is(h + 8, "AVI ")) {
+                facts.aviIndexMissing = true;
+                return;
+            }
             facts.runsPastEnd = true;
             facts.cutBox = TypeName(list ? h + 8 : h);
             return;
         }
         at += 8 + length + (length & 1);
     }
+    // fewer bytes than a chunk's header after the last whole part
+    if (at > 0 && at < fileSize) facts.bytesAfterMovie = fileSize - at;
 }
 
 // The movie header's timescale and duration, in either of its two versions.
@@ -294,7 +318,90 @@ struct Track {
     char handler[4] = {};
     int rotation = 0;
     uint64_t emptyEdits = 0;  // movie timescale units before its first frame
+    // Where the last byte of its frames lies, from its sample table: the
+    // chunks' offsets, the samples in each and each sample's size.
+    bool framesListed = false;  // the table was read whole and holds a sample
+    uint64_t framesEnd = 0;
 };
+
+// Entries of a sample table looked at: a long film's tracks hold a few
+// hundred thousand samples; past this the table is not read.
+constexpr uint32_t kMaxTableEntries = 1u << 22;
+
+// The body of a table box (after its version and flags): its entry count and
+// up to that many entries of `entrySize` bytes; false when the box holds
+// fewer than it counts, or more than is looked at.
+bool ReadTable(Boxes& boxes, const BoxHeader& box, uint64_t at, size_t before, size_t entrySize, uint32_t& count,
+               std::vector<unsigned char>& entries)
+{
+    unsigned char head[12];
+    const size_t headSize = 4 + before + 4;
+    if (boxes.Body(box, at, head, headSize) != headSize) return false;
+    count = Be32(head + headSize - 4);
+    if (count > kMaxTableEntries || box.size - box.headerSize - headSize < uint64_t(count) * entrySize) return false;
+    entries.resize(size_t(count) * entrySize);
+    return entries.empty() || boxes.read()(at + box.headerSize + headSize, entries.data(), entries.size()) == entries.size();
+}
+
+// A track's sample table: where its frames end in the file.
+void ReadSampleTable(Boxes& boxes, const BoxHeader& stbl, uint64_t at, Track& track)
+{
+    std::vector<uint64_t> chunks;
+    std::vector<std::pair<uint32_t, uint32_t>> perChunk;  // (first chunk from 1, samples in each)
+    std::vector<uint32_t> sizes;
+    uint32_t uniform = 0, samples = 0;
+    bool haveChunks = false, haveSizes = false, haveRuns = false, broken = false;
+    boxes.Children(at + stbl.headerSize, at + stbl.size, [&](const BoxHeader& box, uint64_t where) {
+        std::vector<unsigned char> e;
+        uint32_t count = 0;
+        if (Is(box.type, "stco") || Is(box.type, "co64")) {
+            const bool wide = Is(box.type, "co64");
+            if (haveChunks || !ReadTable(boxes, box, where, 0, wide ? 8 : 4, count, e)) return void(broken = true);
+            haveChunks = true;
+            for (uint32_t i = 0; i < count; ++i) chunks.push_back(wide ? Be64(&e[i * 8]) : Be32(&e[i * 4]));
+        } else if (Is(box.type, "stsc")) {
+            if (haveRuns || !ReadTable(boxes, box, where, 0, 12, count, e)) return void(broken = true);
+            haveRuns = true;
+            for (uint32_t i = 0; i < count; ++i) perChunk.emplace_back(Be32(&e[i * 12]), Be32(&e[i * 12 + 4]));
+        } else if (Is(box.type, "stsz")) {
+            unsigned char head[8];
+            if (haveSizes || boxes.Body(box, where, head, 8) != 8) return void(broken = true);
+            haveSizes = true;
+            uniform = Be32(head + 4);
+            if (uniform) {
+                unsigned char n[12];
+                if (boxes.Body(box, where, n, 12) != 12) return void(broken = true);
+                samples = Be32(n + 8);
+                return;
+            }
+            if (!ReadTable(boxes, box, where, 4, 4, count, e)) return void(broken = true);
+            samples = count;
+            for (uint32_t i = 0; i < count; ++i) sizes.push_back(Be32(&e[i * 4]));
+        }
+    });
+    if (broken || !haveChunks || !haveSizes || !haveRuns || samples == 0) return;
+    // the runs in order of their first chunk, as the standard writes them
+    for (size_t r = 0; r < perChunk.size(); ++r)
+        if (perChunk[r].first == 0 || (r > 0 && perChunk[r].first <= perChunk[r - 1].first)) return;
+    uint64_t end = 0, sample = 0;
+    size_t run = 0;
+    for (size_t c = 0; c < chunks.size() && sample < samples; ++c) {
+        while (run + 1 < perChunk.size() && perChunk[run + 1].first <= c + 1) ++run;
+        if (perChunk.empty() || perChunk[run].first > c + 1) return;
+        const uint64_t n = std::min<uint64_t>(perChunk[run].second, samples - sample);
+        uint64_t bytes = 0;
+        if (uniform)
+            bytes = n * uniform;
+        else
+            for (uint64_t i = 0; i < n; ++i) bytes += sizes[size_t(sample + i)];
+        sample += n;
+        if (chunks[c] > UINT64_MAX - bytes) return;
+        end = std::max(end, chunks[c] + bytes);
+    }
+    if (sample < samples) return;  // samples no chunk holds: the table does not add up
+    track.framesListed = true;
+    track.framesEnd = end;
+}
 
 Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
 {
@@ -308,6 +415,10 @@ Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
         } else if (Is(box.type, "mdia")) {
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
                 if (Is(inner.type, "hdlr") && boxes.Body(inner, w, p, 12) == 12) std::memcpy(track.handler, p + 8, 4);
+                if (Is(inner.type, "minf"))
+                    boxes.Children(w + inner.headerSize, w + inner.size, [&](const BoxHeader& table, uint64_t t) {
+                        if (Is(table.type, "stbl")) ReadSampleTable(boxes, table, t, track);
+                    });
             });
         } else if (Is(box.type, "edts")) {
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
@@ -332,9 +443,10 @@ Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
 
 // One 'moov' box: the movie header and the tracks. False when it has no
 // movie header, as a nest of empty 'moov' boxes has none.
-bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts& facts)
+bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts& facts, bool& framesListed,
+               uint64_t& framesEnd)
 {
-    bool hasHeader = false;
+    bool hasHeader = false, fragmented = false;
     uint32_t timescale = 0;
     Length length;
     std::vector<Track> tracks;
@@ -346,9 +458,18 @@ bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts&
             ReadMovieHeader(p, n, timescale, length);
         } else if (Is(box.type, "trak") && tracks.size() < static_cast<size_t>(kMaxTracks)) {
             tracks.push_back(ReadTrack(boxes, box, where));
+        } else if (Is(box.type, "mvex")) {
+            fragmented = true;  // frames in fragments after it, which no table here lists
         }
     });
     if (!hasHeader) return false;
+    // every track's frames listed, so that nothing past them can be a frame
+    framesListed = !tracks.empty() && !fragmented;
+    framesEnd = 0;
+    for (const Track& t : tracks) {
+        framesListed = framesListed && t.framesListed;
+        framesEnd = std::max(framesEnd, t.framesEnd);
+    }
     Declare(facts, {length});
     facts.streamsKnown = !tracks.empty();
     bool videoSeen = false, audioSeen = false;
@@ -373,13 +494,32 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
 {
     Boxes boxes(fileSize, read);
     uint64_t at = 0;
-    bool movieRead = false;
+    bool movieRead = false, framesListed = false;
+    uint64_t framesEnd = 0;
+    // What is left from `at` is no box of the movie: nothing is missing when
+    // the index lists every frame and they all lie inside the file.
+    const auto complete = [&](const BoxHeader& box) {
+        if (!movieRead || !framesListed || framesEnd > fileSize) return false;
+        if (at >= framesEnd) {
+            facts.bytesAfterMovie = fileSize - at;
+            return true;
+        }
+        // frames inside a box too long for the file: a box of the movie, by its name
+        facts.longBox = TypeName(box.type);
+        return !facts.longBox.empty();
+    };
     for (int n = 0; n < kMaxBoxes && at < fileSize; ++n) {
         BoxHeader box;
         const Header header = boxes.At(at, fileSize, box);
         if (n == 0 && header != Header::kWhole) return;
-        if (header == Header::kMalformed) return;  // a size smaller than its own header: no more boxes to read
+        if (header == Header::kMalformed) {
+            // a size smaller than its own header: no more boxes to read, and
+            // after every frame, bytes that are none of the movie's
+            if (movieRead && framesListed && framesEnd <= at) facts.bytesAfterMovie = fileSize - at;
+            return;
+        }
         if (header == Header::kCut) {
+            if (complete(box)) return;
             facts.runsPastEnd = true;
             facts.cutBox = TypeName(box.type);  // empty when the type itself is cut off
             return;
@@ -392,6 +532,7 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
             facts.kind = ContainerFacts::Kind::kIsoMedia;
         }
         if (box.size > fileSize - at) {
+            if (complete(box)) return;
             facts.runsPastEnd = true;
             facts.cutBox = TypeName(box.type);
             return;
@@ -399,7 +540,7 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
         // the first 'moov' with a movie header: a nest of empty ones before it hides nothing
         if (Is(box.type, "moov")) {
             facts.hasIndex = true;
-            if (!movieRead) movieRead = ReadMovie(boxes, box, at, facts);
+            if (!movieRead) movieRead = ReadMovie(boxes, box, at, facts, framesListed, framesEnd);
         }
         at += box.size;
     }

@@ -82,6 +82,14 @@ struct ContainerFacts {
     bool hasIndex = false;        // ISO media: a whole 'moov' box with its movie header
     bool runsPastEnd = false;     // a box or chunk declares more bytes than the file holds
     std::string cutBox;           // the type of that box or chunk; empty when it cannot be shown
+
+    // What lies past the end of a file that holds all of its movie: no cut,
+    // since nothing its index or its frame list names is missing. Only one
+    // of these is set, and runsPastEnd is not.
+    uint64_t bytesAfterMovie = 0;  // bytes at the end that belong to no whole box or chunk, after every frame
+    std::string longBox;           // ISO media: a box holding frames declares more bytes than the file holds,
+                                   // yet every frame the index lists is inside the file
+    bool aviIndexMissing = false;  // AVI: the 'idx1' index after the whole 'movi' list is missing or cut short
 };
 
 // Reads up to `size` bytes at `offset` into `out`; returns how many it read.

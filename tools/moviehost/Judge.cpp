@@ -82,9 +82,13 @@ bool SoundOnly(const Facts& f)
 // No video reached any renderer: why, in the best words there are.
 std::vector<Reason> NothingRendered(const Facts& f)
 {
-    // a file cut short is no matter of decoders
+    // a file cut short is no matter of decoders: the cut, then what the
+    // platform made of what is left, which is why it does not play
     Reason cut{}, other{};
-    if (CutOffReason(f.container, cut)) return {cut};
+    if (CutOffReason(f.container, cut))
+        return {cut, f.graph.probeRendered ? Make(ReasonCode::kVideoReachesNoRenderer)
+                                           : Make(ReasonCode::kPlatformCannotRender, {f.graph.renderStatusWords},
+                                                  {double(f.graph.renderStatus)})};
     const bool otherFormat = OtherFormat(f, ReasonCode::kNotWhatItsNameSays, other);
     if (SoundOnly(f)) {
         // a sound format is named; an MP4 of sound alone needs no more than the words
@@ -100,6 +104,15 @@ std::vector<Reason> NothingRendered(const Facts& f)
     if (f.graph.videoLeftOver || NoDecoderStatus(f.graph.renderStatus))
         why = Make(ReasonCode::kNoDecoder, {f.graph.wineVersion}, {double(f.graph.renderStatus)});
     return {why};
+}
+
+// What lies past the end of a file whose every frame is there: worth
+// knowing, but nothing of the movie is missing.
+void WholeFileNotes(const ContainerFacts& c, std::vector<Reason>& notes)
+{
+    if (c.bytesAfterMovie > 0) notes.push_back(Make(ReasonCode::kBytesAfterMovie, {}, {double(c.bytesAfterMovie)}));
+    if (!c.longBox.empty()) notes.push_back(Make(ReasonCode::kBoxLongerThanFile, {c.longBox}));
+    if (c.aviIndexMissing) notes.push_back(Make(ReasonCode::kAviIndexMissing));
 }
 
 // A player that gave no answer: what is known of its end is all there is.
@@ -243,6 +256,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     const bool videoElsewhere = !g.otherVideoRenderers.empty();
     if (!videoToModule && !videoElsewhere) {
         j.reasons = NothingRendered(f);
+        WholeFileNotes(f.container, j.notes);
         return j;
     }
 
@@ -348,6 +362,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     // data past the end of the file is cut off, however near its end came
     Reason cut{};
     if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
+    WholeFileNotes(c, j.notes);
     if (!p.ended && !p.windowGone && !p.quick) partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));

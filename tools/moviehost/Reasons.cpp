@@ -295,6 +295,21 @@ constexpr ReasonEntry kEntries[] = {
      "the player last printed: {t0}",
      "what a player that died last printed",
      kNoFix},
+    {ReasonCode::kBytesAfterMovie, Implies::kNote,
+     "the file holds {n0} bytes after its movie that are none of its boxes or chunks: every frame is there, and "
+     "nothing is missing",
+     "bytes after a complete movie",
+     {"make it again, as the command does: the new file holds the movie alone", true}},
+    {ReasonCode::kAviIndexMissing, Implies::kNote,
+     "the file's index ('idx1' chunk) is missing or cut short, though every frame is there: the file was cut off "
+     "after its frames",
+     "an AVI index missing, every frame there",
+     {"make it again, as the command does: the new file has its index", true}},
+    {ReasonCode::kBoxLongerThanFile, Implies::kNote,
+     "the file's '{t0}' box declares more bytes than the file holds, yet every frame its index lists is there: "
+     "nothing is missing",
+     "a box longer than the file, every frame there",
+     {"make it again, as the command does", true}},
     {ReasonCode::kPictureNotCompared, Implies::kNote,
      "picture not compared with the movie's own frames: {t0}; only how much of the rectangle shows picture was "
      "looked at",

@@ -92,6 +92,9 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay };
     X(kLengthUnbelievable, 910)                                                                   \
     X(kNameSaysOtherFormat, 911)                                                                  \
     X(kPlayerLastPrinted, 920)                                                                    \
+    X(kBytesAfterMovie, 921)                                                                      \
+    X(kAviIndexMissing, 922)                                                                      \
+    X(kBoxLongerThanFile, 923)                                                                    \
     X(kPictureNotCompared, 940)
 
 enum class ReasonCode : int {
