@@ -79,6 +79,14 @@ void Get(const json& value, const char* key, T& out)
     value.at(key).get_to(out);
 }
 
+// A key added after answers were first written: an answer without it (of an
+// older player, or recorded) has nothing of it to say.
+template <typename T>
+void GetIfGiven(const json& value, const char* key, T& out)
+{
+    if (value.contains(key)) Get(value, key, out);
+}
+
 json ToJson(const PathFacts& p)
 {
     return {{"file", p.file},
@@ -122,7 +130,10 @@ json ToJson(const ContainerFacts& c)
             {"audio_start", Number(c.audioStart)},
             {"has_index", c.hasIndex},
             {"runs_past_end", c.runsPastEnd},
-            {"cut_box", c.cutBox}};
+            {"cut_box", c.cutBox},
+            {"bytes_after_movie", c.bytesAfterMovie},
+            {"long_box", c.longBox},
+            {"avi_index_missing", c.aviIndexMissing}};
 }
 void FromJson(const json& v, ContainerFacts& c)
 {
@@ -143,6 +154,9 @@ void FromJson(const json& v, ContainerFacts& c)
     Get(v, "has_index", c.hasIndex);
     Get(v, "runs_past_end", c.runsPastEnd);
     Get(v, "cut_box", c.cutBox);
+    GetIfGiven(v, "bytes_after_movie", c.bytesAfterMovie);
+    GetIfGiven(v, "long_box", c.longBox);
+    GetIfGiven(v, "avi_index_missing", c.aviIndexMissing);
 }
 
 json ToJson(const GraphFacts& g)
