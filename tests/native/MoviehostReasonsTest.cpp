@@ -3,6 +3,9 @@
 // code where its entry says it belongs.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <random>
 #include <set>
 #include <string>
@@ -260,6 +263,53 @@ TEST(MoviehostReasonsTest, TheJudgeGivesEachCodeWhereItsEntrySaysItBelongs)
     for (ReasonCode code : kAllReasonCodes)
         if (!given.count(CodeNumber(code)) && !unreached.count(CodeNumber(code))) missed += " " + std::to_string(CodeNumber(code));
     EXPECT_EQ(missed, "") << "codes never given";
+}
+
+// The verdict a code gives a file, in the words of the guide's table.
+const char* VerdictColumn(Implies implies)
+{
+    switch (implies) {
+    case Implies::kDoesNotPlay: return "does not play";
+    case Implies::kPartial: return "partial";
+    case Implies::kNote: return "note";
+    case Implies::kNoLongerGiven: break;
+    }
+    return "no longer given";
+}
+
+// The guide's table of codes says of each code the verdict that its entry
+// implies, and the judge gives (above): a reader deciding by the table reads
+// what the check does. Every code has its row, once, and the table no other.
+TEST(MoviehostReasonsTest, TheGuidesTableSaysEachCodesVerdict)
+{
+    std::ifstream in(MOVIEHOST_GUIDE);
+    ASSERT_TRUE(in) << MOVIEHOST_GUIDE;
+    const std::regex row(R"(^\| *([0-9]{3}) *\| *([^|]*[^| ]) *\|.*)");
+    std::map<int, std::string> verdicts;
+    std::string line, twice;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("| code | verdict | meaning |", 0) == 0) inTable = true;
+        if (!inTable) continue;
+        if (line.empty() || line[0] != '|') break;  // the table's end
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) continue;  // its head and rule
+        const int code = std::stoi(m[1]);
+        if (!verdicts.emplace(code, m[2]).second) twice += " " + std::to_string(code);
+    }
+    ASSERT_TRUE(inTable) << "no table of codes in the guide";
+    EXPECT_EQ(twice, "") << "codes with two rows";
+    for (ReasonCode code : kAllReasonCodes) {
+        const int number = CodeNumber(code);
+        const auto found = verdicts.find(number);
+        if (found == verdicts.end()) {
+            ADD_FAILURE() << number << " has no row in the guide's table";
+            continue;
+        }
+        EXPECT_EQ(found->second, VerdictColumn(EntryOf(code)->implies)) << "the guide's row of " << number;
+        verdicts.erase(found);
+    }
+    for (const auto& v : verdicts) ADD_FAILURE() << "the guide's table has a row of " << v.first << ", no code of moviehost";
 }
 
 }  // namespace
