@@ -124,6 +124,57 @@ TEST(MoviehostCompareTest, RightPicturesMatchInEitherRange)
     }
 }
 
+// A movie larger than the window, drawn cut off at the window's size: the
+// shown part, from the movie's size against the client area's, and that part
+// alone held against the frame, right or skewed.
+TEST(MoviehostCompareTest, WhatShowsOfAMovieLargerThanTheWindow)
+{
+    const struct {
+        int movieWidth, movieHeight, width, height;
+    } cases[] = {
+        {640, 480, 200, 150},     // it fits: the whole grid
+        {1024, 768, 200, 150},    // as large as the client area: the whole too
+        {1025, 768, 198, 150},    // a column more: the partly shown point left out
+        {1368, 768, 148, 150},    // 149.7 points of 200, the part one left out
+        {1366, 768, 148, 150},
+        {1920, 1080, 105, 105},   // 106.7 of 200 and 106.7 of 150
+        {800, 1536, 200, 74},     // twice the client area's height
+        {0, 0, 200, 150},         // no size known: the whole
+    };
+    for (const auto& c : cases) {
+        const ShownPart shown = Shown(200, 150, c.movieWidth, c.movieHeight, 1024, 768);
+        EXPECT_EQ(shown.width, c.width) << c.movieWidth << "x" << c.movieHeight;
+        EXPECT_EQ(shown.height, c.height) << c.movieWidth << "x" << c.movieHeight;
+    }
+
+    // the frame stretched over the rectangle, only the part inside the client
+    // area's size drawn, black beside it
+    const auto cutOff = [](const Picture& drawn, int movieWidth, int movieHeight) {
+        const Picture whole = Screen(drawn);
+        return Make(800, 600, [&](int x, int y) {
+            return x * movieWidth < 1024 * 800 && y * movieHeight < 768 * 600 ? whole.at(x, y) : 0u;
+        });
+    };
+    const Picture frame = Moving(1368, 768, 2);
+    const Expected expected = Expect(frame, 800, 600);
+    const ShownPart shown = Shown(200, 150, 1368, 768, 1024, 768);
+    const Picture right = GridOf(cutOff(frame, 1368, 768), 0, 0, 800, 600);
+    const PictureMatch whole = Match(right, expected), part = MatchShown(right, expected, shown);
+    EXPECT_LT(whole.share, kRightShare) << "the cut-off part counts against the whole";
+    EXPECT_EQ(part.share, 1.0);
+    EXPECT_EQ(part.blocksWrong, 0.0);
+    EXPECT_EQ(part.covered, whole.covered) << "the coverage is the whole rectangle's";
+    EXPECT_NEAR(part.covered, 0.75, 0.02);
+
+    const Picture skewed = Make(1368, 768, [&](int x, int y) {
+        const long i = static_cast<long>(y) * 1370 + x;
+        return frame.at(static_cast<int>(i % 1368), static_cast<int>(i / 1368) % 768);
+    });
+    const PictureMatch wrong = MatchShown(GridOf(cutOff(skewed, 1368, 768), 0, 0, 800, 600), expected, shown);
+    EXPECT_LT(wrong.share, 0.7);
+    EXPECT_GE(wrong.blocksWrong, kGarbledBlocks);
+}
+
 // Rows shifted further the lower they lie, as a renderer reading a picture
 // with the wrong row length draws it: diagonal stripes, wrong everywhere.
 TEST(MoviehostCompareTest, ASkewedPictureIsWrongEverywhere)

@@ -244,9 +244,24 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
                           {1.0, 0, true, false}});
          },
          Verdict::kPlays, {}},
-        {"a movie larger than the window: its coverage says why it differs",
-         [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{0.4, 0.7, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
+        // a movie larger than the window, held against its frames where it shows
+        {"a movie larger than the window, right where it shows: its coverage says why it differs",
+         [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{1.0, 0, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
          Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {}, "covers 40%"},
+        {"a movie larger than the window and skewed where it shows: both, once each",
+         [](Facts& f) {
+             Coverages(f, {0.75, 0.75});
+             Pictures(f, {{0.1, 0.95, false, true, 0.75}, {0.1, 0.95, false, true, 0.75}}, 1366);
+             f.graph.videoWidth = 1366;
+             f.graph.videoHeight = 768;
+         },
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow, Code::kPictureGarbledWidth}, {}, "its width, 1366,"},
+        {"a movie larger than the window and garbled at a width that is a multiple of 8",
+         [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{0.1, 0.95, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow, Code::kPictureGarbled}},
+        {"a movie larger than the window, damaged in places where it shows",
+         [](Facts& f) { Coverages(f, {0.4}); Pictures(f, {{0.9, 0.1, false, true, 0.4}}, 1920); f.graph.videoWidth = 1920; f.graph.videoHeight = 1080; },
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow, Code::kPictureDamaged}},
         {"a picture drawn over the whole window: the spill says why the rectangle differs",
          [](Facts& f) { f.screen.samples[1].drawnOutside = true; Pictures(f, {{0.26, 0.9}, {0.26, 0.9}}); },
          Verdict::kPartial, {Code::kSpillsOut}},

@@ -184,6 +184,42 @@ PictureMatch Match(const Picture& grid, const Expected& expected)
     return m;
 }
 
+ShownPart Shown(int gridWidth, int gridHeight, int movieWidth, int movieHeight, int clientWidth, int clientHeight)
+{
+    const auto part = [](int points, int movie, int client) {
+        if (movie <= client || movie <= 0 || client <= 0) return points;
+        const int shown = static_cast<int>(static_cast<int64_t>(points) * client / movie) - 1;
+        return std::max(0, std::min(points, shown));
+    };
+    return {part(gridWidth, movieWidth, clientWidth), part(gridHeight, movieHeight, clientHeight)};
+}
+
+PictureMatch MatchShown(const Picture& grid, const Expected& expected, ShownPart shown)
+{
+    PictureMatch m = Match(grid, expected);
+    if (grid.width != expected.width || grid.height != expected.height) return m;
+    if (shown.width >= grid.width && shown.height >= grid.height) return m;
+    if (shown.width <= 0 || shown.height <= 0) return m;
+    Picture part;
+    part.width = shown.width;
+    part.height = shown.height;
+    Expected there;
+    there.width = shown.width;
+    there.height = shown.height;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * grid.width + x;
+            part.pixels.push_back(grid.pixels[i]);
+            there.low.push_back(expected.low[i]);
+            there.high.push_back(expected.high[i]);
+            there.centre.push_back(expected.centre[i]);
+        }
+    const PictureMatch inside = Match(part, there);
+    m.share = inside.share;
+    m.blocksWrong = inside.blocksWrong;
+    return m;
+}
+
 double Sameness(const Picture& a, const Picture& b, const Picture* lit)
 {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 0.0;

@@ -77,6 +77,24 @@ struct PictureMatch {
 // The screen's grid (from GridOf) against the frame (from Expect, the same size).
 PictureMatch Match(const Picture& grid, const Expected& expected);
 
+// A movie larger than the window is drawn cut off at the window's size: the
+// renderer stretches the frame over the rectangle as for any movie, but only
+// the frame's part inside the client area's size reaches the screen, black
+// beside it (measured on Wine 8: a 1368x768 movie in a 1024x768 client area
+// showed the left 1024 of its columns over the left 599 of the rectangle's
+// 800; a 1920x1080 one 39% of the rectangle). The grid points that show
+// picture then, from the top left, the partly shown column and row left out;
+// the whole grid for a movie that fits.
+struct ShownPart {
+    int width = 0, height = 0;  // grid points
+};
+ShownPart Shown(int gridWidth, int gridHeight, int movieWidth, int movieHeight, int clientWidth, int clientHeight);
+
+// `m` of the whole grid, its share and its wrong blocks those of the shown
+// part alone: what is cut off is the coverage's to say, and what shows is
+// held against what should show there. The whole grid's coverage and black.
+PictureMatch MatchShown(const Picture& grid, const Expected& expected, ShownPart shown);
+
 // The share of points at which two grids agree within a few values: two
 // frames of one movie, or the screen at two moments. With `lit`, a screen's
 // grid of the same size, only the points where it shows something count (1

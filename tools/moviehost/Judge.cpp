@@ -161,9 +161,11 @@ bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
 bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 
 // What the screen showed against the movie's own frames. A movie cut off at
-// the window's size, or drawn past the rectangle, differs from its frames
-// stretched over the rectangle wherever it shows, and the coverage's or the
-// spill's reason says why already.
+// the window's size is held against them where it shows (the player's
+// comparison leaves out what is cut off), so that a fault of what shows is
+// named beside the coverage's; one drawn past the rectangle differs from its
+// frames stretched over the rectangle wherever it shows, and the spill's
+// reason says why already.
 void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& partial, std::vector<Reason>& notes)
 {
     const PictureFacts& picture = f.screen.picture;
@@ -336,7 +338,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance)
         j.notes.push_back(Make(ReasonCode::kVideoStartsLate, {}, {c.videoStart - c.audioStart}));
 
-    if (videoToModule) PictureRule(f, largerThanWindow || outside, partial, j.notes);
+    if (videoToModule) PictureRule(f, outside, partial, j.notes);
     // The platform may read the length from what the file holds: a file cut
     // off then reads as whole, only shorter than its header says.
     Reason otherFormat{};

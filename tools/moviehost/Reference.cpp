@@ -352,6 +352,8 @@ void PictureWatch::Add(double at, double stream, const Picture& client, int left
     slot.stream = stream;
     slot.grid = GridOf(client, left, top, width, height);
     slots_.push_back(std::move(slot));
+    clientWidth_ = client.width;
+    clientHeight_ = client.height;
 }
 
 void PictureWatch::Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick)
@@ -394,6 +396,10 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
     frameWidth_ = decoder.Width();
     frameHeight_ = decoder.Height();
     const int width = slots_[0].grid.width * kGridStep, height = slots_[0].grid.height * kGridStep;
+    // a movie larger than the window shows only part of the rectangle: what
+    // shows is held against the frame, the rest is the coverage's
+    const ShownPart shown =
+        Shown(slots_[0].grid.width, slots_[0].grid.height, frameWidth_, frameHeight_, clientWidth_, clientHeight_);
 
     double last = 0.0;
     for (const Slot& s : slots_) last = std::max(last, s.stream);
@@ -413,13 +419,13 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
         std::vector<Expected> others;
         for (Slot& s : slots_) {
             if (from > s.stream + kLead || to <= s.stream - kLag) continue;
-            PictureMatch m = Match(s.grid, e);
+            PictureMatch m = MatchShown(s.grid, e, shown);
             if (m.share < kRightShare) {
                 if (others.empty())
                     others = {Expect(Rematrixed(frame, Matrix::Bt709, Matrix::Bt601), width, height),
                               Expect(Rematrixed(frame, Matrix::Bt601, Matrix::Bt709), width, height)};
                 for (const Expected& other : others) {
-                    const PictureMatch o = Match(s.grid, other);
+                    const PictureMatch o = MatchShown(s.grid, other, shown);
                     if (o.share > m.share) m = o;
                 }
             }

@@ -141,6 +141,7 @@ private:
     };
     std::vector<Slot> slots_;
     double nextLook_ = 0.0;
+    int clientWidth_ = 0, clientHeight_ = 0;  // the window's client area at the looks
     std::vector<PictureSample> samples_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::string why_;
