@@ -424,6 +424,7 @@ TEST(ListText, WhatWouldBeLoaded)
         {notMeant, "  1 background would be loaded, but not as the file means: see the warnings\n"},
         {list::Unread("f", "cannot-open", "the file does not exist"), "  no backgrounds would be loaded\n"},
         {list::Unread("f", "too-large", "the file is too large"), "  no backgrounds would be loaded\n"},
+        {list::Unread("f", "bad-name", "the name \"a<b.ini\" holds '<'"), "  no backgrounds would be loaded\n"},
         {list::Unread("f", "not-a-file", "this is a pipe (a FIFO)"), "  nothing was read\n"},
     };
     for (const Case& c : cases) {

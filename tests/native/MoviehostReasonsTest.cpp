@@ -127,6 +127,11 @@ Facts RandomFacts(std::mt19937& random)
     if (chance(5)) f.path.lost = {"\xE2\x82\xAC"};
     if (chance(5)) f.path.wideLength = 300;
     if (chance(10)) f.path.found = static_cast<PathFacts::Found>(pick(6));
+    if (chance(5)) {
+        f.path.nameFault.kind = static_cast<NameFault::Kind>(1 + pick(3));
+        f.path.nameFault.name = "clip.mp4 ";
+        f.path.nameFault.what = "a space";
+    }
     if (chance(10)) f.process.end = static_cast<ProcessFacts::End>(pick(6));
     if (chance(50)) {
         f.process.peakVirtual = 2000u << 20;

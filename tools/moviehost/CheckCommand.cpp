@@ -80,7 +80,10 @@ PathFacts ObservePath(const std::string& file, const AnsiPath& ansi)
     path.lost = ansi.lost;
     path.codePageName = ansi.codePageName;
     path.wideLength = ansi.wideLength;
-    if (!path.lost.empty() || path.wideLength > kModulePathChars) return path;
+    // a name no file on Windows has: the platform would only say it finds none
+    path.nameFault = WindowsNameFault(file);
+    if (!path.lost.empty() || path.nameFault.kind != NameFault::Kind::kNone || path.wideLength > kModulePathChars)
+        return path;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Wide(file).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD error = GetLastError();

@@ -11,6 +11,7 @@
 
 #include "Compare.h"
 #include "Container.h"
+#include "WindowsNames.h"
 
 namespace moviehost {
 
@@ -26,6 +27,7 @@ struct PathFacts {
     std::vector<std::string> lost;   // characters the code page cannot hold, UTF-8, each once
     std::string codePageName;        // "1252 (ANSI - Latin I)" as the platform names it
     size_t wideLength = 0;           // characters the module's conversion turns the ANSI form back into
+    NameFault nameFault;             // a name of it that Windows cannot hold, found before any platform call
 
     enum class Found { kFile, kNoFile, kNoFolder, kUnreadable, kFolder, kEmpty };
     Found found = Found::kFile;

@@ -21,6 +21,10 @@ const Names<PathFacts::Found> kFound[] = {
     {PathFacts::Found::kNoFolder, "no_folder"},  {PathFacts::Found::kUnreadable, "unreadable"},
     {PathFacts::Found::kFolder, "folder"},       {PathFacts::Found::kEmpty, "empty"},
 };
+const Names<NameFault::Kind> kNameFaults[] = {
+    {NameFault::Kind::kNone, "none"},         {NameFault::Kind::kCharacter, "character"},
+    {NameFault::Kind::kReserved, "reserved"}, {NameFault::Kind::kTrailing, "trailing"},
+};
 const Names<ProcessFacts::End> kEnds[] = {
     {ProcessFacts::End::kAnswered, "answered"},   {ProcessFacts::End::kOutOfMemory, "out_of_memory"},
     {ProcessFacts::End::kCrashed, "crashed"},     {ProcessFacts::End::kExited, "exited"},
@@ -97,7 +101,12 @@ json ToJson(const PathFacts& p)
             {"wide_length", p.wideLength},
             {"found", NameOf(kFound, p.found)},
             {"open_status", p.openStatus},
-            {"open_status_words", p.openStatusWords}};
+            {"open_status_words", p.openStatusWords},
+            {"name_fault",
+             {{"kind", NameOf(kNameFaults, p.nameFault.kind)},
+              {"name", p.nameFault.name},
+              {"what", p.nameFault.what},
+              {"meant", p.nameFault.meant}}}};
 }
 void FromJson(const json& v, PathFacts& p)
 {
@@ -110,6 +119,13 @@ void FromJson(const json& v, PathFacts& p)
     p.found = ValueOf(kFound, v, "found");
     Get(v, "open_status", p.openStatus);
     Get(v, "open_status_words", p.openStatusWords);
+    if (v.contains("name_fault")) {
+        const json& n = v.at("name_fault");
+        p.nameFault.kind = ValueOf(kNameFaults, n, "kind");
+        Get(n, "name", p.nameFault.name);
+        Get(n, "what", p.nameFault.what);
+        Get(n, "meant", p.nameFault.meant);
+    }
 }
 
 json ToJson(const ContainerFacts& c)

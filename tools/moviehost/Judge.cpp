@@ -43,6 +43,10 @@ bool PathFails(const PathFacts& path, Judgement& j)
                                   path.ansiAsUtf8}));
         return true;
     }
+    if (path.nameFault.kind != NameFault::Kind::kNone) {
+        j.reasons.push_back(NameFaultReason(path.nameFault));
+        return true;
+    }
     if (path.wideLength > kModulePathChars) {
         j.reasons.push_back(Make(ReasonCode::kPathTooLong, {path.ansiCutAsUtf8},
                                  {static_cast<double>(path.wideLength), static_cast<double>(kModulePathChars)}));
@@ -193,6 +197,18 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
 }
 
 }  // namespace
+
+Reason NameFaultReason(const NameFault& fault)
+{
+    switch (fault.kind) {
+    case NameFault::Kind::kReserved: return Make(ReasonCode::kNameOfADevice, {fault.name, fault.what});
+    case NameFault::Kind::kTrailing:
+        return Make(ReasonCode::kNameEndsInWhatWindowsDrops, {fault.name, fault.what, fault.meant});
+    case NameFault::Kind::kNone:
+    case NameFault::Kind::kCharacter: break;
+    }
+    return Make(ReasonCode::kNameCharacterWindowsLacks, {fault.name, fault.what});
+}
 
 bool PathOpens(const PathFacts& path)
 {

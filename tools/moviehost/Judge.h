@@ -61,6 +61,10 @@ bool PathOpens(const PathFacts& path);
 // partial with the faults it found (7xx), each said once, before the files.
 Judgement JudgePlatform(const PlatformFacts& platform);
 
+// The reason for a name that Windows cannot hold (108-110), for every
+// command given a path: the check's and the list command's words alike.
+Reason NameFaultReason(const NameFault& fault);
+
 // The reason a file's header gives for being cut off, when it gives one.
 bool CutOffReason(const ContainerFacts& container, Reason& reason);
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "BackgroundList.h"
+#include "Judge.h"
 #include "ListRules.h"
 #include "ListWriters.h"
 #include "Text.h"
+#include "WindowsNames.h"
 #include "cli/Commands.h"
 
 namespace moviehost {
@@ -68,6 +70,13 @@ list::Report Analyse(const std::string& path)
         report.notes.insert(report.notes.begin(), notes.begin(), notes.end());
         return report;
     };
+
+    // a name no file on Windows has, in the check's words: the platform
+    // would only say that it finds none
+    const NameFault fault = WindowsNameFault(path);
+    if (fault.kind != NameFault::Kind::kNone)
+        return withNotes(list::Unread(path, "bad-name",
+                                      Words(NameFaultReason(fault)) + ": a background set loads no backgrounds from it"));
 
     const Refusal refusal = WhyNotAFile(Wide(path));
     if (!refusal.reason.empty()) return withNotes(list::Unread(path, refusal.reason, refusal.message));

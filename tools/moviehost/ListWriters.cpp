@@ -21,7 +21,7 @@ std::string AsText(const Report& report)
     const std::string& reason = report.stop.reason;
     if (reason == "not-a-file")
         out += "  nothing was read\n";
-    else if (reason == "cannot-open" || reason == "read-error" || reason == "too-large")
+    else if (reason == "cannot-open" || reason == "bad-name" || reason == "read-error" || reason == "too-large")
         out += "  no backgrounds would be loaded\n";
     else if (report.ignored)
         out += loaded + "; the rest of the file is ignored\n";

@@ -53,6 +53,19 @@ constexpr ReasonEntry kEntries[] = {
      "empty files",
      kNoFix},
 
+    {ReasonCode::kNameCharacterWindowsLacks, Implies::kDoesNotPlay,
+     "the name \"{t0}\" holds {t1}, which no file's name on Windows may have: the module finds no file by it",
+     "names with a character Windows cannot hold",
+     {"name the file without it", false}},
+    {ReasonCode::kNameOfADevice, Implies::kDoesNotPlay,
+     "the name \"{t0}\" is {t1}, which Windows keeps for a device: the module would open the device, not a file",
+     "names Windows keeps for devices",
+     {"give the file another name", false}},
+    {ReasonCode::kNameEndsInWhatWindowsDrops, Implies::kDoesNotPlay,
+     "the name \"{t0}\" ends in {t1}, which Windows drops: the module would look for \"{t2}\"",
+     "names ending in a dot or a space",
+     {"name the file without it at the end", false}},
+
     {ReasonCode::kNoDecoder, Implies::kDoesNotPlay,
      "no filter of the platform can play it: it is not a movie, or there is no decoder for its format "
      "({x0})[; this is Wine {t0}'s DirectShow, and Windows may differ]",

@@ -29,6 +29,9 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay };
     X(kUnreadable, 105)                                                                           \
     X(kIsFolder, 106)                                                                             \
     X(kEmptyFile, 107)                                                                            \
+    X(kNameCharacterWindowsLacks, 108)                                                            \
+    X(kNameOfADevice, 109)                                                                        \
+    X(kNameEndsInWhatWindowsDrops, 110)                                                           \
                                                                                                   \
     X(kNoDecoder, 201)                                                                            \
     X(kPlatformCannotRender, 202)                                                                 \
