@@ -101,6 +101,9 @@ check-image.mp4|partial:503||GIF|wine10-rectangle
 check-audio-only.mp4|does not play:204|||
 check-two-videos.mp4|partial:402|||
 check-cut90.mp4|partial:303|||
+check-bytes-after.mp4|plays|921||wine10-rectangle
+check-noidx1.avi|plays|922||wine10-rectangle
+check-width1366.mp4|partial:407,421||1366|wine10-rectangle
 EOF
 set --
 while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/corpus.table"

@@ -28,7 +28,7 @@ if [ "$part" != pages ]; then
 bad="$work/bad"; mkdir -p "$bad"
 for f in check-rotated.mp4 check-width854.mp4 check-width853.webm check-width250.mp4 check-late-video.mp4 \
     check-shifted-times.mp4 check-unfilled.avi check-image.mp4 check-two-videos.mp4 check-1080p.mp4 \
-    check-mpeg1.mpg check-4k.mp4; do
+    check-mpeg1.mpg check-4k.mp4 check-bytes-after.mp4 check-noidx1.avi check-width1366.mp4; do
     cp "$media/$f" "$bad/" || fail "fixes: no $f in the corpus"
 done
 
@@ -71,6 +71,9 @@ table = {  # file: a code its fix must answer (or one of several)
     # is larger than the window (407): Debian 12's Wine 8.0 has done both
     "check-4k.mp4": (601, 602, 407),
     "check-width854.mp4": 421, "check-width853.webm": 421, "check-width250.mp4": 421,
+    # complete files with something past their movie (notes), and a picture
+    # both larger than the window and skewed, whose one command mends both
+    "check-bytes-after.mp4": 921, "check-noidx1.avi": 922, "check-width1366.mp4": (407, 421),
 }
 errors, commands, borrowed, met = [], [], [], []
 seen = set()
@@ -139,7 +142,7 @@ sys.exit(1 if errors else 0)
 PY
 sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
 set -- "$bad"/*-reencoded.mp4
-[ "$#" = 12 ] || fail "fixes: $# files re-encoded, expected 12"
+[ "$#" = 15 ] || fail "fixes: $# files re-encoded, expected 15"
 check fixed "$@"
 # each file's verdict, and whether any still needs fixing; the verdicts'
 # check and the fixes' check read this
@@ -153,7 +156,7 @@ for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
                                  "; ".join(f["words"] for f in o["fixes"])))
 PY
 cut -d'|' -f1-4 "$work/fixed.table"
-[ "$(wc -l <"$work/fixed.table")" = 12 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 12"
+[ "$(wc -l <"$work/fixed.table")" = 15 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 15"
 fixed_plays() {
     while IFS='|' read -r name verdict codes notes reasons fixes; do
         [ "$verdict" = plays ] || fail "fixes: $name: $verdict: $reasons"

@@ -318,6 +318,42 @@ marked wine10-rectangle 'shows wine10-rectangle "$work/sounddevice.out"' \
 marked wine10-rectangle 'shows wine10-rectangle "$work/sounddevice.out"' expect_text sounddevice "result:     plays"
 grep -q "no sound device" "$work/sounddevice.out" && fail "sounddevice: blames the machine although it has a device"
 
+# Names made on this side that Windows cannot hold, each of a movie that
+# plays: each is said for what it is, not as a file that does not exist, and
+# the list command refuses such a name in the same words.
+names="$work/names"
+mkdir -p "$names"
+tab="$(printf 'tab\there.mp4')"
+newline="$(printf 'line\nbreak.mp4x')"; newline="${newline%x}"
+for name in "$tab" "$newline" 'a<b>.mp4' 'say "hi".mp4' 'pipe|d.mp4' 'nul.mp4' 'intro.mp4.' 'a<b.ini'; do
+    cp "$media/quarters.mp4" "$names/$name"
+done
+run names check --quick --json -- "$(winpath "$names/$tab")" "$(winpath "$names/$newline")" \
+    "$(winpath "$names/a<b>.mp4")" "$(winpath "$names/say \"hi\".mp4")" "$(winpath "$names/pipe|d.mp4")" \
+    "$(winpath "$names/nul.mp4")" "$(winpath "$names/intro.mp4.")"
+[ "$status" = 1 ] || fail "names: exit status $status, expected 1"
+python3 - "$work/names.out" <<'EOF' || fail "names: not said for what they are"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]  # the platform's own check first
+# the name's ending, its code, words its reason holds
+table = [("tab\there.mp4", 108, "a tab"), ("line\nbreak.mp4", 108, "a line break"), ("a<b>.mp4", 108, "'<'"),
+         ('say "hi".mp4', 108, "'\"'"), ("pipe|d.mp4", 108, "'|'"), ("nul.mp4", 109, "NUL"),
+         ("intro.mp4.", 110, 'would look for "intro.mp4"')]
+errors = []
+if len(lines) != len(table): errors.append("expected %d lines, got %d: %s" % (len(table), len(lines), lines))
+for line, (ending, code, words) in zip(lines, table):
+    o = json.loads(line)
+    if not o["file"].endswith(ending): errors.append("%r is not %r" % (o["file"], ending)); continue
+    if (o["verdict"], o["codes"]) != ("does not play", [code]):
+        errors.append("%r: %s %s, expected does not play [%d]" % (ending, o["verdict"], o["codes"], code))
+    if not any(words in r for r in o["reasons"]): errors.append("%r: reasons lack %r: %s" % (ending, words, o["reasons"]))
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+EOF
+run names_list list "$(winpath "$names/a<b.ini")"
+[ "$status" = 1 ] || fail "names_list: exit status $status, expected 1"
+expect_text names_list "holds '<', which no file's name on Windows may have"
+
 run usage --timeout soon
 [ "$status" = 2 ] || fail "usage: exit status $status, expected 2"
 expect_text usage "--timeout needs a number of seconds, not 'soon'"
