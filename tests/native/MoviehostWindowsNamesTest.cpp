@@ -92,8 +92,10 @@ TEST(MoviehostWindowsNamesTest, EachKindHasItsReason)
         ReasonCode code;
         const char* words;
     } cases[] = {
+        // a control character shown, so that it breaks no line of the words
         {"movies\\a\tb.mp4", ReasonCode::kNameCharacterWindowsLacks,
-         "the name \"a\tb.mp4\" holds a tab, which no file's name on Windows may have"},
+         "the name \"a\\tb.mp4\" holds a tab, which no file's name on Windows may have"},
+        {"movies\\a\nb\x01.mp4", ReasonCode::kNameCharacterWindowsLacks, "the name \"a\\nb\\x01.mp4\" holds a line break"},
         {"movies\\nul.mp4", ReasonCode::kNameOfADevice,
          "the name \"nul.mp4\" is NUL, which Windows keeps for a device: the module would open the device"},
         {"movies\\intro.mp4.", ReasonCode::kNameEndsInWhatWindowsDrops,
@@ -104,6 +106,7 @@ TEST(MoviehostWindowsNamesTest, EachKindHasItsReason)
         const Reason r = NameFaultReason(WindowsNameFault(c.path));
         EXPECT_EQ(r.code, c.code);
         EXPECT_NE(Words(r).find(c.words), std::string::npos) << Words(r);
+        for (char ch : Words(r)) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << Words(r);
 
         // the check: before any look at the file, whatever lies there
         Facts f;

@@ -198,16 +198,38 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
 
 }  // namespace
 
+namespace {
+
+// A name as a line of words can show it: its control characters written as
+// \t, \n, \r or \xNN, so that a tab or a line break in it breaks no line.
+std::string Shown(const std::string& name)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c < 0x20 || c == 0x7F) out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
 Reason NameFaultReason(const NameFault& fault)
 {
+    const std::string name = Shown(fault.name);
     switch (fault.kind) {
-    case NameFault::Kind::kReserved: return Make(ReasonCode::kNameOfADevice, {fault.name, fault.what});
+    case NameFault::Kind::kReserved: return Make(ReasonCode::kNameOfADevice, {name, fault.what});
     case NameFault::Kind::kTrailing:
-        return Make(ReasonCode::kNameEndsInWhatWindowsDrops, {fault.name, fault.what, fault.meant});
+        return Make(ReasonCode::kNameEndsInWhatWindowsDrops, {name, fault.what, Shown(fault.meant)});
     case NameFault::Kind::kNone:
     case NameFault::Kind::kCharacter: break;
     }
-    return Make(ReasonCode::kNameCharacterWindowsLacks, {fault.name, fault.what});
+    return Make(ReasonCode::kNameCharacterWindowsLacks, {name, fault.what});
 }
 
 bool PathOpens(const PathFacts& path)
