@@ -208,7 +208,7 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
         at += 8 + length + (length & 1);
     }
     // fewer bytes than a chunk's header after the last whole part
-    if (at > 0 && at < fileSize) facts.bytesAfterMovie = fileSize - at;
+    if (at > 0 && at < fileSize && fileSize - at < 8) facts.bytesAfterMovie = fileSize - at;
 }
 
 // The movie header's timescale and duration, in either of its two versions.
