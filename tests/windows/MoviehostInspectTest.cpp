@@ -417,6 +417,7 @@ TEST(MoviehostInspectTest, ContainerHeadersOfTheCorpus)
         const char* file;
         double length;
         const char* words;
+        bool bytesAfter = false, indexMissing = false;  // past its movie, every frame there
     } cases[] = {
         {"quarters.avi", 2.0, ""},
         {"check-mjpeg.avi", 2.0, ""},
@@ -424,6 +425,8 @@ TEST(MoviehostInspectTest, ContainerHeadersOfTheCorpus)
         {"quarters.mp4", 2.0, ""},
         {"check-cut.mp4", 4.0, "the file ends inside its 'mdat' box"},
         {"check-cut-noindex.mp4", -1, "the file ends inside its data and has no index ('moov' box)"},
+        {"check-bytes-after.mp4", 2.0, "", true, false},
+        {"check-noidx1.avi", 2.0, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -445,6 +448,8 @@ TEST(MoviehostInspectTest, ContainerHeadersOfTheCorpus)
         } else {
             EXPECT_EQ(words, "");
         }
+        EXPECT_EQ(facts.bytesAfterMovie > 0, c.bytesAfter) << facts.bytesAfterMovie;
+        EXPECT_EQ(facts.aviIndexMissing, c.indexMissing);
     }
 }
 
