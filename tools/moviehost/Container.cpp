@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t Be32(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 uint64_t Be64(const unsigned char* p) { return static_cast<uint64_t>(Be32(p)) << 32 | Be32(p + 4); }
 bool Is(const unsigned char* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
@@ -83,6 +85,32 @@ std::string TypeName(const unsigned char* type)
     return std::string(reinterpret_cast<const char*>(type), 4);
 }
 
+// The words for a sound format's tag (WAVEFORMATEX's wFormatTag), as the
+// tools that make such files name them.
+std::string SoundCodecOfTag(uint16_t tag)
+{
+    switch (tag) {
+    case 0x0001: return "PCM";
+    case 0x0002: return "MS ADPCM";
+    case 0x0003: return "PCM (floating point)";
+    case 0x0006: return "A-law";
+    case 0x0007: return "\xC2\xB5-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0031: return "GSM 6.10";
+    case 0x0050: return "MPEG audio";
+    case 0x0055: return "MP3";
+    case 0x00FF: case 0x1610: case 0x706D: return "AAC";
+    case 0x0160: case 0x0161: case 0x0162: case 0x0163: return "WMA";
+    case 0x2000: return "AC-3";
+    case 0x2001: return "DTS";
+    case 0xFFFE: return "PCM (extensible)";
+    default: break;
+    }
+    char words[32];
+    std::snprintf(words, sizeof words, "format tag 0x%04X", tag);
+    return words;
+}
+
 // AVI: RIFF 'AVI ' -> LIST 'hdrl' -> 'avih' and LIST 'strl' -> 'strh'. The
 // video stream's header counts frames of all its parts; the main header's
 // count may be that of the first part only, so it is the fallback.
@@ -90,6 +118,7 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
 {
     Length mainLength, videoLength;
     bool videoSeen = false, audioSeen = false;
+    char lastStream = 'o';  // the kind of the stream whose header came last
     // chunks of the RIFF body, then of the 'hdrl' list, then of each 'strl'
     // in the order of the streams
     struct Span { size_t begin, end; };
@@ -138,6 +167,12 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
                     audioSeen = true;
                     if (startAt.has) facts.audioStart = startAt.seconds;
                 }
+                // a sound stream's codec is its format's ('strf'); one without says so
+                if (audio) facts.soundCodecs.push_back("a format its header does not give");
+                lastStream = video ? 'v' : audio ? 'a' : 'o';
+            } else if (inHeader && Is(chunk, "strf") && length >= 2 && lastStream == 'a' && !facts.soundCodecs.empty()) {
+                facts.soundCodecs.back() = SoundCodecOfTag(Le16(data + body));
+                lastStream = 'o';
             }
             at = body + length + (length & 1);
         }
@@ -294,7 +329,96 @@ struct Track {
     char handler[4] = {};
     int rotation = 0;
     uint64_t emptyEdits = 0;  // movie timescale units before its first frame
+    bool listed = false;      // it has an edit list
+    bool trims = false;       // its first edit that is not empty starts inside its media
+    int64_t mediaTime = 0;    // where that edit starts, media timescale units
+    uint64_t presented = 0;   // movie timescale units all its edits present
+    uint32_t mediaTimescale = 0;
+    int64_t firstOffset = 0;  // the first sample's composition offset ('ctts'), media units
+    // its sample descriptions: the first one's format, and each visual one's size
+    char format[4] = {};
+    uint32_t descriptions = 0;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    uint8_t objectType = 0;   // of an 'mp4a' description's decoder ('esds'), 0 when not read
 };
+
+constexpr uint32_t kMaxDescriptions = 16;
+
+// The object type of the decoder an 'esds' box names: the descriptors'
+// tags and their lengths of up to four bytes, read inside the box only.
+uint8_t ObjectType(const unsigned char* p, size_t n)
+{
+    size_t at = 4;  // version and flags
+    const auto descriptor = [&](unsigned char tag) -> bool {
+        if (at >= n || p[at] != tag) return false;
+        ++at;
+        for (int i = 0; i < 4 && at < n; ++i)
+            if (!(p[at++] & 0x80)) break;
+        return at < n;
+    };
+    if (!descriptor(0x03)) return 0;
+    if (at + 3 > n) return 0;
+    const unsigned char flags = p[at + 2];
+    at += 3;
+    if (flags & 0x80) at += 2;                          // depends on another stream
+    if (flags & 0x40) at += at < n ? 1 + p[at] : 0;     // a URL, its length first
+    if (flags & 0x20) at += 2;                          // an OCR stream
+    if (!descriptor(0x04)) return 0;
+    return p[at];
+}
+
+// A track's sample descriptions ('stsd'): how many, the first one's format,
+// the size of each that is a picture's, the first sound one's decoder.
+void ReadDescriptions(Boxes& boxes, const BoxHeader& stsd, uint64_t at, Track& track)
+{
+    unsigned char p[8];
+    if (boxes.Body(stsd, at, p, 8) != 8) return;
+    const uint32_t count = std::min(Be32(p + 4), kMaxDescriptions);
+    const uint64_t end = at + stsd.size;
+    uint64_t entry = at + stsd.headerSize + 8;
+    const bool visual = std::memcmp(track.handler, "vide", 4) == 0;
+    for (uint32_t i = 0; i < count && entry < end; ++i) {
+        BoxHeader box;
+        if (boxes.At(entry, end, box) != Header::kWhole || box.size > end - entry) return;
+        ++track.descriptions;
+        if (i == 0) std::memcpy(track.format, box.type, 4);
+        unsigned char e[36];
+        if (visual && boxes.Body(box, entry, e, sizeof e) == sizeof e)
+            track.sizes.emplace_back(Be16(e + 24), Be16(e + 26));
+        if (i == 0 && Is(box.type, "mp4a")) {
+            // an audio sample entry of version 0 or 1 (QuickTime's adds 16
+            // bytes), then its boxes: the 'esds' among them
+            unsigned char head[10];
+            const size_t n = boxes.Body(box, entry, head, sizeof head);
+            const uint16_t version = n == sizeof head ? Be16(head + 8) : 0;
+            const uint64_t first = entry + box.headerSize + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+            boxes.Children(first, entry + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                unsigned char d[64];
+                if (!Is(inner.type, "esds")) return;
+                const size_t got = boxes.Body(inner, w, d, sizeof d);
+                if (got) track.objectType = ObjectType(d, got);
+            });
+        }
+        entry += box.size;
+    }
+}
+
+// The sample table's boxes this reading wants: the descriptions, and the
+// first composition offset.
+void ReadSampleTable(Boxes& boxes, uint64_t begin, uint64_t end, Track& track)
+{
+    boxes.Children(begin, end, [&](const BoxHeader& box, uint64_t where) {
+        if (Is(box.type, "stsd")) {
+            ReadDescriptions(boxes, box, where, track);
+        } else if (Is(box.type, "ctts")) {
+            unsigned char p[16];
+            if (boxes.Body(box, where, p, sizeof p) != sizeof p || Be32(p + 4) == 0) return;
+            const uint32_t offset = Be32(p + 12);
+            // version 1 offsets are signed; version 0's were written signed by many tools too
+            track.firstOffset = static_cast<int32_t>(offset);
+        }
+    });
+}
 
 Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
 {
@@ -306,28 +430,118 @@ Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
             const size_t matrix = n > 0 && p[0] == 1 ? 52 : 40;
             if (n >= matrix + 36) track.rotation = Rotation(p + matrix);
         } else if (Is(box.type, "mdia")) {
+            // the handler first: the descriptions are read as its kind's
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
                 if (Is(inner.type, "hdlr") && boxes.Body(inner, w, p, 12) == 12) std::memcpy(track.handler, p + 8, 4);
+                if (Is(inner.type, "mdhd")) {
+                    const size_t n = boxes.Body(inner, w, p, 24);
+                    if (n >= 24 && p[0] == 1)
+                        track.mediaTimescale = Be32(p + 20);
+                    else if (n >= 16 && p[0] == 0)
+                        track.mediaTimescale = Be32(p + 12);
+                }
+            });
+            boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                if (!Is(inner.type, "minf")) return;
+                boxes.Children(w + inner.headerSize, w + inner.size, [&](const BoxHeader& m, uint64_t mw) {
+                    if (Is(m.type, "stbl")) ReadSampleTable(boxes, mw + m.headerSize, mw + m.size, track);
+                });
             });
         } else if (Is(box.type, "edts")) {
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
                 if (!Is(inner.type, "elst") || boxes.Body(inner, w, p, 8) != 8) return;
+                track.listed = true;
                 const bool wide = p[0] == 1;
                 const uint32_t count = std::min(Be32(p + 4), kMaxEdits);
                 const size_t entry = wide ? 20 : 12;
+                bool framesSeen = false;
                 for (uint32_t i = 0; i < count; ++i) {
                     unsigned char e[20];
                     const uint64_t offset = w + inner.headerSize + 8 + i * entry;
                     if (offset + entry > w + inner.size || boxes.read()(offset, e, entry) != entry) return;
                     const bool empty = wide ? Be64(e + 8) == UINT64_MAX : Be32(e + 4) == kNotKnown32;
-                    if (!empty) return;  // only the edits before the first frame shift the start
                     const uint64_t duration = wide ? Be64(e) : Be32(e);
+                    track.presented = duration > UINT64_MAX - track.presented ? UINT64_MAX : track.presented + duration;
+                    if (framesSeen) continue;
+                    if (!empty) {
+                        // only the edits before the first frame shift the start
+                        framesSeen = true;
+                        const int64_t time = wide ? static_cast<int64_t>(Be64(e + 8)) : static_cast<int32_t>(Be32(e + 4));
+                        track.trims = time > 0;
+                        track.mediaTime = time;
+                        continue;
+                    }
                     track.emptyEdits = duration > UINT64_MAX - track.emptyEdits ? UINT64_MAX : track.emptyEdits + duration;
                 }
             });
         }
     });
     return track;
+}
+
+// The words for a sound track's format, as its sample description names it.
+std::string SoundCodecOfIso(const Track& t)
+{
+    if (Is(reinterpret_cast<const unsigned char*>(t.format), "mp4a")) {
+        switch (t.objectType) {
+        case 0x69: case 0x6B: return "MP3";
+        case 0xA5: return "AC-3";
+        case 0xA9: return "DTS";
+        case 0xDD: return "Vorbis";
+        default: return "AAC";  // 0x40, 0x66-0x68, or a description without a readable decoder
+        }
+    }
+    const struct {
+        const char* tag;
+        const char* words;
+    } kNames[] = {
+        {"ms\0\x11", "IMA ADPCM"}, {"ima4", "IMA ADPCM"}, {"ms\0\x02", "MS ADPCM"}, {".mp3", "MP3"},
+        {"ms\0\x55", "MP3"},       {"ac-3", "AC-3"},      {"ec-3", "E-AC-3"},     {"Opus", "Opus"},
+        {"fLaC", "FLAC"},           {"alac", "ALAC"},      {"sowt", "PCM"},        {"twos", "PCM"},
+        {"lpcm", "PCM"},            {"raw ", "PCM"},       {"in24", "PCM"},        {"fl32", "PCM"},
+        {"alaw", "A-law"},          {"ulaw", "\xC2\xB5-law"}, {"samr", "AMR"},
+    };
+    for (const auto& n : kNames)
+        if (std::memcmp(t.format, n.tag, 4) == 0) return n.words;
+    const std::string tag = TypeName(reinterpret_cast<const unsigned char*>(t.format));
+    return tag.empty() ? "an unnamed format" : "'" + tag + "'";
+}
+
+// A track's edits in seconds: what it skips of its own start is the first
+// edit's media time less the first frame's composition offset, which is
+// there only to make room for reordered frames.
+ContainerFacts::Edits EditsOf(const Track& t, uint32_t movieTimescale, const Length& emptyBefore)
+{
+    ContainerFacts::Edits e;
+    e.listed = t.listed;
+    if (emptyBefore.has) e.emptyBefore = emptyBefore.seconds;
+    if (t.trims && t.mediaTimescale && t.mediaTime > t.firstOffset) {
+        const Length trimmed = Believe(static_cast<double>(t.mediaTime - t.firstOffset) / t.mediaTimescale, "");
+        if (trimmed.has) e.trimmedStart = trimmed.seconds;
+    }
+    const Length presented = Believe(movieTimescale ? static_cast<double>(t.presented) / movieTimescale : 0.0, "");
+    e.hasPresented = t.listed && presented.has;
+    if (e.hasPresented) e.presented = presented.seconds;
+    return e;
+}
+
+// The picture sizes of the first video track's sample descriptions: the
+// first, and the first other one after it.
+void SizesOf(const Track& t, ContainerFacts& facts)
+{
+    for (const auto& size : t.sizes) {
+        if (size.first <= 0 || size.second <= 0) continue;
+        if (!facts.firstWidth) {
+            facts.firstWidth = size.first;
+            facts.firstHeight = size.second;
+        } else if (size.first != facts.firstWidth || size.second != facts.firstHeight) {
+            facts.sizeChanges = true;
+            facts.laterWidth = size.first;
+            facts.laterHeight = size.second;
+            facts.sizeChangeWhere = "a second sample description";
+            return;
+        }
+    }
 }
 
 // One 'moov' box: the movie header and the tracks. False when it has no
@@ -360,11 +574,15 @@ bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts&
             videoSeen = true;
             facts.rotation = t.rotation;
             if (start.has) facts.videoStart = start.seconds;
+            facts.videoEdits = EditsOf(t, timescale, start);
+            SizesOf(t, facts);
         }
         if (audio && !audioSeen) {
             audioSeen = true;
             if (start.has) facts.audioStart = start.seconds;
+            facts.audioEdits = EditsOf(t, timescale, start);
         }
+        if (audio) facts.soundCodecs.push_back(SoundCodecOfIso(t));
     }
     return true;
 }
@@ -403,6 +621,441 @@ void ReadIsoMedia(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
         }
         at += box.size;
     }
+}
+
+// Matroska and WebM: EBML elements, each an ID and a size of one to eight
+// bytes. The tracks are listed in the segment's 'Tracks' element, before its
+// clusters of frames.
+class Ebml {
+public:
+    explicit Ebml(const unsigned char* data) : data_(data) {}
+
+    struct Element {
+        uint32_t id = 0;
+        size_t body = 0, end = 0;  // the body's bounds, inside the data read
+        bool sizeKnown = true;
+    };
+
+    // The element at `at`, of a run ending at `end`; false when none fits.
+    bool At(size_t at, size_t end, Element& e)
+    {
+        if (++work_ > kMaxWork) return false;
+        size_t n = 0;
+        uint64_t id = 0, size = 0;
+        if (!Number(at, end, n, id, false) || n > 4) return false;
+        at += n;
+        if (!Number(at, end, n, size, true)) return false;
+        at += n;
+        e.id = static_cast<uint32_t>(id);
+        e.body = at;
+        const uint64_t unknown = (uint64_t(1) << (7 * n)) - 1;
+        e.sizeKnown = size != unknown;
+        e.end = !e.sizeKnown || size > end - at ? end : at + static_cast<size_t>(size);
+        return true;
+    }
+
+    uint64_t Unsigned(const Element& e) const
+    {
+        uint64_t v = 0;
+        for (size_t i = e.body; i < e.end && i < e.body + 8; ++i) v = v << 8 | data_[i];
+        return v;
+    }
+    std::string Text(const Element& e) const
+    {
+        std::string t(reinterpret_cast<const char*>(data_ + e.body), std::min<size_t>(e.end - e.body, 64));
+        t.erase(std::find(t.begin(), t.end(), '\0'), t.end());
+        return t;
+    }
+
+private:
+    // A variable-length number: its length in the leading zeros of its
+    // first byte; a size drops the length's marker bit, an ID keeps it.
+    bool Number(size_t at, size_t end, size_t& n, uint64_t& value, bool dropMarker) const
+    {
+        if (at >= end) return false;
+        const unsigned char first = data_[at];
+        n = 1;
+        while (n <= 8 && !(first & (0x80 >> (n - 1)))) ++n;
+        if (n > 8 || end - at < n) return false;
+        value = dropMarker ? first & (0xFF >> n) : first;
+        for (size_t i = 1; i < n; ++i) value = value << 8 | data_[at + i];
+        return true;
+    }
+
+    const unsigned char* data_;
+    int work_ = 0;
+};
+
+// A Matroska codec ID in the words a content maker knows.
+std::string SoundCodecOfMatroska(const std::string& id)
+{
+    const struct {
+        const char* prefix;
+        const char* words;
+    } kNames[] = {
+        {"A_AAC", "AAC"},      {"A_MPEG/L3", "MP3"},  {"A_MPEG/L2", "MPEG audio"}, {"A_MPEG/L1", "MPEG audio"},
+        {"A_AC3", "AC-3"},     {"A_EAC3", "E-AC-3"},  {"A_DTS", "DTS"},            {"A_VORBIS", "Vorbis"},
+        {"A_OPUS", "Opus"},    {"A_FLAC", "FLAC"},    {"A_PCM", "PCM"},            {"A_TRUEHD", "TrueHD"},
+        {"A_ALAC", "ALAC"},
+    };
+    for (const auto& n : kNames)
+        if (id.compare(0, std::strlen(n.prefix), n.prefix) == 0) return n.words;
+    std::string shown;
+    for (char c : id) shown += c >= 0x20 && c <= 0x7e && c != '\'' ? c : '?';
+    return shown.empty() ? "an unnamed format" : "'" + shown + "'";
+}
+
+// The head of a Matroska file read as far as its clusters begin.
+constexpr size_t kMatroskaHeadBytes = 1024 * 1024;
+
+void ReadMatroska(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    std::vector<unsigned char> data(static_cast<size_t>(std::min<uint64_t>(fileSize, kMatroskaHeadBytes)));
+    data.resize(read(0, data.data(), data.size()));
+    Ebml ebml(data.data());
+    constexpr uint32_t kSegment = 0x18538067, kTracks = 0x1654AE6B, kTrackEntry = 0xAE, kTrackType = 0x83,
+                       kCodecId = 0x86, kVideo = 0xE0, kPixelWidth = 0xB0, kPixelHeight = 0xBA, kCluster = 0x1F43B675;
+    Ebml::Element top;
+    for (size_t at = 0; at < data.size() && ebml.At(at, data.size(), top); at = top.end) {
+        if (top.id != kSegment) continue;
+        Ebml::Element child;
+        for (size_t c = top.body; c < top.end && ebml.At(c, top.end, child); c = child.end) {
+            if (child.id == kCluster) return;  // frames: the tracks came before them, or not at all
+            if (child.id != kTracks || !child.sizeKnown) continue;
+            Ebml::Element entry;
+            for (size_t t = child.body; t < child.end && ebml.At(t, child.end, entry); t = entry.end) {
+                if (entry.id != kTrackEntry) continue;
+                uint64_t type = 0;
+                std::string codec;
+                int32_t width = 0, height = 0;
+                Ebml::Element field;
+                for (size_t f = entry.body; f < entry.end && ebml.At(f, entry.end, field); f = field.end) {
+                    if (field.id == kTrackType) type = ebml.Unsigned(field);
+                    if (field.id == kCodecId) codec = ebml.Text(field);
+                    if (field.id != kVideo) continue;
+                    Ebml::Element v;
+                    for (size_t p = field.body; p < field.end && ebml.At(p, field.end, v); p = v.end) {
+                        const uint64_t n = ebml.Unsigned(v);
+                        if (v.id == kPixelWidth && n <= 65535) width = static_cast<int32_t>(n);
+                        if (v.id == kPixelHeight && n <= 65535) height = static_cast<int32_t>(n);
+                    }
+                }
+                facts.streamsKnown = true;
+                if (type == 1) {
+                    if (!facts.videoStreams && width > 0 && height > 0) {
+                        facts.firstWidth = width;
+                        facts.firstHeight = height;
+                    }
+                    ++facts.videoStreams;
+                } else if (type == 2) {
+                    ++facts.audioStreams;
+                    facts.soundCodecs.push_back(SoundCodecOfMatroska(codec));
+                } else {
+                    ++facts.otherStreams;
+                }
+            }
+            return;
+        }
+        return;
+    }
+}
+
+// Reads the bits of an H.264 parameter set, its emulation prevention bytes
+// taken out; past its end every bit reads as 0 and `over` says so.
+class Bits {
+public:
+    Bits(const unsigned char* p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            if (i >= 2 && p[i] == 3 && p[i - 1] == 0 && p[i - 2] == 0) continue;
+            bytes_.push_back(p[i]);
+        }
+    }
+    uint32_t Bit()
+    {
+        if (at_ >= bytes_.size() * 8) {
+            over = true;
+            return 0;
+        }
+        const uint32_t b = bytes_[at_ / 8] >> (7 - at_ % 8) & 1;
+        ++at_;
+        return b;
+    }
+    uint32_t Read(int n)
+    {
+        uint32_t v = 0;
+        while (n-- > 0) v = v << 1 | Bit();
+        return v;
+    }
+    // Exp-Golomb: no value of a sane parameter set needs more than 31 bits
+    uint32_t Ue()
+    {
+        int zeros = 0;
+        while (!Bit() && !over)
+            if (++zeros > 31) {
+                over = true;
+                return 0;
+            }
+        return zeros ? (1u << zeros) - 1 + Read(zeros) : 0;
+    }
+    int32_t Se()
+    {
+        const uint32_t v = Ue();
+        return v & 1 ? static_cast<int32_t>((v + 1) / 2) : -static_cast<int32_t>(v / 2);
+    }
+    bool over = false;
+
+private:
+    std::vector<unsigned char> bytes_;
+    size_t at_ = 0;
+};
+
+// The picture size an H.264 sequence parameter set gives, cropping
+// applied; false when it does not read as one.
+bool SpsSize(const unsigned char* p, size_t n, int32_t& width, int32_t& height)
+{
+    Bits b(p, n);
+    const uint32_t profile = b.Read(8);
+    b.Read(16);  // constraints, level
+    b.Ue();      // its ID
+    uint32_t chroma = 1;
+    for (uint32_t high : {100u, 110u, 122u, 244u, 44u, 83u, 86u, 118u, 128u, 138u, 139u, 134u, 135u}) {
+        if (profile != high) continue;
+        chroma = b.Ue();
+        if (chroma > 3) return false;
+        if (chroma == 3) b.Bit();
+        b.Ue();
+        b.Ue();
+        b.Bit();
+        if (b.Bit()) {  // scaling matrices: skipped list by list
+            for (int i = 0; i < (chroma == 3 ? 12 : 8) && !b.over; ++i) {
+                if (!b.Bit()) continue;
+                int last = 8, next = 8;
+                for (int j = 0; j < (i < 6 ? 16 : 64) && next != 0 && !b.over; ++j) {
+                    next = (last + b.Se() + 256) % 256;
+                    last = next ? next : last;
+                }
+            }
+        }
+    }
+    b.Ue();  // the frame number's bits
+    const uint32_t order = b.Ue();
+    if (order == 0) {
+        b.Ue();
+    } else if (order == 1) {
+        b.Bit();
+        b.Se();
+        b.Se();
+        const uint32_t cycle = b.Ue();
+        if (cycle > 255) return false;
+        for (uint32_t i = 0; i < cycle && !b.over; ++i) b.Se();
+    } else if (order > 2) {
+        return false;
+    }
+    b.Ue();
+    b.Bit();
+    const uint32_t mbWide = b.Ue() + 1, mapHigh = b.Ue() + 1;
+    const uint32_t framesOnly = b.Bit();
+    if (!framesOnly) b.Bit();
+    b.Bit();
+    uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    if (b.Bit()) {
+        left = b.Ue();
+        right = b.Ue();
+        top = b.Ue();
+        bottom = b.Ue();
+    }
+    if (b.over || mbWide > 1024 || mapHigh > 1024) return false;
+    const uint32_t cropX = chroma == 1 || chroma == 2 ? 2 : 1, cropY = (chroma == 1 ? 2 : 1) * (2 - framesOnly);
+    const int64_t w = int64_t(mbWide) * 16 - int64_t(cropX) * (left + right);
+    const int64_t h = int64_t(mapHigh) * 16 * (2 - framesOnly) - int64_t(cropY) * (top + bottom);
+    if (w < 16 || h < 16) return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+// One video stream's bytes, fed in order: its sequence headers (MPEG-1/2's
+// 00 00 01 B3, H.264's parameter sets) and the sizes they give. Which kind
+// of stream it is, the first header decides: an MPEG-2 slice's start code
+// can look like an H.264 parameter set's.
+class SequenceHeaders {
+public:
+    void Feed(const unsigned char* p, size_t n)
+    {
+        buffer_.insert(buffer_.end(), p, p + n);
+        if (buffer_.size() >= kKeep * 4) Scan(false);
+    }
+    void Finish() { Scan(true); }
+
+    bool seen = false;
+    int32_t firstWidth = 0, firstHeight = 0;
+    bool changes = false;
+    int32_t laterWidth = 0, laterHeight = 0;
+
+private:
+    static constexpr size_t kKeep = 256;  // bytes kept back: a header cut by a chunk's end is read whole next time
+    enum class Kind { kNotKnown, kMpeg, kH264 };
+
+    void Size(int32_t w, int32_t h)
+    {
+        if (!seen) {
+            seen = true;
+            firstWidth = w;
+            firstHeight = h;
+        } else if (!changes && (w != firstWidth || h != firstHeight)) {
+            changes = true;
+            laterWidth = w;
+            laterHeight = h;
+        }
+    }
+
+    void Scan(bool all)
+    {
+        const size_t end = all ? buffer_.size() : buffer_.size() - kKeep;
+        size_t i = 0;
+        for (; i + 4 <= end; ++i) {
+            if (buffer_[i] != 0 || buffer_[i + 1] != 0 || buffer_[i + 2] != 1) continue;
+            const unsigned char code = buffer_[i + 3];
+            const unsigned char* h = buffer_.data() + i + 4;
+            const size_t left = buffer_.size() - i - 4;
+            if (code == 0xB3 && kind_ != Kind::kH264 && left >= 3) {
+                const int32_t w = h[0] << 4 | h[1] >> 4, hh = (h[1] & 0x0F) << 8 | h[2];
+                if (w >= 16 && hh >= 16) {
+                    kind_ = Kind::kMpeg;
+                    Size(w, hh);
+                }
+            } else if ((code & 0x9F) == 0x07 && (code & 0x60) && kind_ != Kind::kMpeg) {
+                int32_t w = 0, hh = 0;
+                if (SpsSize(h, std::min(left, kKeep), w, hh)) {
+                    kind_ = Kind::kH264;
+                    Size(w, hh);
+                }
+            }
+        }
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(i, buffer_.size())));
+    }
+
+    std::vector<unsigned char> buffer_;
+    Kind kind_ = Kind::kNotKnown;
+};
+
+// How far into an MPEG stream its sequence headers are looked for, and how
+// much is read at once.
+constexpr uint64_t kMpegScanBytes = 64ull * 1024 * 1024;
+constexpr size_t kMpegReadBytes = 1024 * 1024;
+
+// Reads the file's first bytes up to kMpegScanBytes, a piece at a time.
+template <class F>
+void ReadPieces(uint64_t fileSize, const ReadAt& read, size_t piece, F f)
+{
+    std::vector<unsigned char> data(piece);
+    const uint64_t end = std::min(fileSize, kMpegScanBytes);
+    for (uint64_t at = 0; at < end;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, end - at));
+        const size_t got = read(at, data.data(), want);
+        if (got == 0) return;
+        f(data.data(), got);
+        at += got;
+    }
+}
+
+void TakeSizes(const SequenceHeaders& s, const char* where, ContainerFacts& facts)
+{
+    if (!s.seen) return;
+    facts.firstWidth = s.firstWidth;
+    facts.firstHeight = s.firstHeight;
+    if (!s.changes) return;
+    facts.sizeChanges = true;
+    facts.laterWidth = s.laterWidth;
+    facts.laterHeight = s.laterHeight;
+    facts.sizeChangeWhere = where;
+}
+
+// A transport stream: each packet's payload goes to the stream of its
+// packet ID; the first stream with a sequence header is the video.
+void ReadTransportStream(uint64_t fileSize, const ReadAt& read, size_t packet, ContainerFacts& facts)
+{
+    std::vector<std::pair<uint16_t, SequenceHeaders>> streams;
+    const size_t prefix = packet - 188;  // M2TS's time stamp before each packet
+    ReadPieces(fileSize, read, kMpegReadBytes / packet * packet, [&](const unsigned char* p, size_t n) {
+        for (size_t at = 0; at + packet <= n; at += packet) {
+            const unsigned char* t = p + at + prefix;
+            if (t[0] != 0x47) continue;  // lost sync: a packet of its own skipped
+            const uint16_t pid = static_cast<uint16_t>((t[1] & 0x1F) << 8 | t[2]);
+            const unsigned control = t[3] >> 4 & 3;
+            if (pid < 0x20 || pid == 0x1FFF || !(control & 1)) continue;  // tables, padding, no payload
+            size_t start = 4;
+            if (control & 2) start += 1 + t[4];
+            if (start >= 188) continue;
+            auto s = std::find_if(streams.begin(), streams.end(), [&](const auto& e) { return e.first == pid; });
+            if (s == streams.end()) {
+                if (streams.size() >= 32) continue;
+                streams.emplace_back(pid, SequenceHeaders());
+                s = streams.end() - 1;
+            }
+            s->second.Feed(t + start, 188 - start);
+        }
+    });
+    for (auto& s : streams) {
+        s.second.Finish();
+        if (s.second.seen) {
+            TakeSizes(s.second, "a later sequence header", facts);
+            return;
+        }
+    }
+}
+
+// A program stream: its packs and the packets in them, the video ones'
+// payloads (stream IDs E0-EF) fed on; anything else is skipped by its length.
+void ReadProgramStream(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    SequenceHeaders video;
+    std::vector<unsigned char> data;
+    ReadPieces(fileSize, read, kMpegReadBytes, [&](const unsigned char* p, size_t n) {
+        data.insert(data.end(), p, p + n);
+        size_t at = 0;
+        while (at + 6 <= data.size()) {
+            if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1) {
+                ++at;  // not at a start code: look for the next one
+                continue;
+            }
+            const unsigned char id = data[at + 3];
+            size_t length;
+            if (id == 0xBA) {
+                if (at + 14 > data.size()) break;
+                length = (data[at + 4] & 0xC0) == 0x40 ? 14 + (data[at + 13] & 7) : 12;
+            } else if (id == 0xB9 || id < 0xBB) {
+                length = 4;
+            } else {
+                length = 6 + (data[at + 4] << 8 | data[at + 5]);
+                if (at + length > data.size()) break;
+                if (id >= 0xE0 && id <= 0xEF && length > 9) {
+                    size_t body = at + 6;
+                    if ((data[body] & 0xC0) == 0x80) {
+                        body += 3 + data[body + 2];
+                    } else {
+                        while (body < at + length && data[body] == 0xFF) ++body;
+                        if (body < at + length && (data[body] & 0xC0) == 0x40) body += 2;
+                        if (body < at + length) body += (data[body] & 0xF0) == 0x20 ? 5 : (data[body] & 0xF0) == 0x30 ? 10 : 1;
+                    }
+                    if (body < at + length) video.Feed(data.data() + body, at + length - body);
+                }
+            }
+            at += length;
+        }
+        data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(at, data.size())));
+    });
+    video.Finish();
+    TakeSizes(video, "a later sequence header", facts);
+}
+
+void ReadVideoStream(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    SequenceHeaders video;
+    ReadPieces(fileSize, read, kMpegReadBytes, [&](const unsigned char* p, size_t n) { video.Feed(p, n); });
+    video.Finish();
+    TakeSizes(video, "a later sequence header", facts);
 }
 
 bool Starts(const unsigned char* head, size_t n, const char* magic, size_t length, size_t offset = 0)
@@ -538,6 +1191,14 @@ ContainerFacts ReadContainer(uint64_t fileSize, const ReadAt& read)
         ReadAviHeader(data.data(), data.size(), facts);
         ReadAviChunks(fileSize, read, facts);
         return facts;
+    }
+    switch (facts.format) {
+    case FileFormat::kMatroska: case FileFormat::kWebm: ReadMatroska(fileSize, read, facts); return facts;
+    case FileFormat::kMpegTs: ReadTransportStream(fileSize, read, 188, facts); return facts;
+    case FileFormat::kM2ts: ReadTransportStream(fileSize, read, 192, facts); return facts;
+    case FileFormat::kMpegPs: ReadProgramStream(fileSize, read, facts); return facts;
+    case FileFormat::kMpegVideo: ReadVideoStream(fileSize, read, facts); return facts;
+    default: break;
     }
     ReadIsoMedia(fileSize, read, facts);
     if (facts.kind == ContainerFacts::Kind::kIsoMedia)
