@@ -222,6 +222,75 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
     }
 }
 
+// The picture size a JPEG frame's header gives (its start of frame), read
+// from the first bytes of the frame; false when it is no JPEG frame.
+bool JpegSize(const unsigned char* p, size_t n, int32_t& width, int32_t& height)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
+    for (size_t at = 2; at + 9 <= n;) {
+        if (p[at] != 0xFF) return false;
+        const unsigned char marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // fill bytes before a marker
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            height = p[at + 5] << 8 | p[at + 6];
+            width = p[at + 7] << 8 | p[at + 8];
+            return width > 0 && height > 0;
+        }
+        at += 2 + (p[at + 2] << 8 | p[at + 3]);
+    }
+    return false;
+}
+
+// An AVI of JPEG frames (MJPEG) says each frame's size in the frame itself:
+// the frames of the 'movi' list, the first video stream's, are looked at for
+// a size other than the first, a frame's header at a time. A stream whose
+// first frames are no JPEG is no such AVI.
+void ReadAviFrameSizes(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    uint64_t movi = 0, moviEnd = 0;
+    for (uint64_t at = 12; at + 12 <= fileSize && !movi;) {
+        unsigned char h[12];
+        if (read(at, h, 12) != 12) return;
+        const uint64_t length = Le32(h + 4);
+        if (Is(h, "LIST") && Is(h + 8, "movi")) {
+            movi = at + 12;
+            moviEnd = std::min(fileSize, at + 8 + length);
+        }
+        at += 8 + length + (length & 1);
+    }
+    int work = 0, notJpeg = 0;
+    for (uint64_t at = movi; movi && at + 8 <= moviEnd && ++work < kMaxWork;) {
+        unsigned char h[8];
+        if (read(at, h, 8) != 8) return;
+        const uint32_t length = Le32(h + 4);
+        if (Is(h, "LIST")) {  // a 'rec ' list of frames: into it
+            at += 12;
+            continue;
+        }
+        if (h[0] == '0' && h[1] == '0' && (h[3] == 'c' || h[3] == 'b') && h[2] == 'd') {
+            unsigned char frame[1024];
+            const size_t got = read(at + 8, frame, std::min<size_t>(length, sizeof frame));
+            int32_t width = 0, height = 0;
+            if (!JpegSize(frame, got, width, height)) {
+                if (length && ++notJpeg >= 8 && !facts.firstWidth) return;
+            } else if (!facts.firstWidth) {
+                facts.firstWidth = width;
+                facts.firstHeight = height;
+            } else if (width != facts.firstWidth || height != facts.firstHeight) {
+                facts.sizeChanges = true;
+                facts.laterWidth = width;
+                facts.laterHeight = height;
+                facts.sizeChangeWhere = "a later frame's own header";
+                return;
+            }
+        }
+        at += 8 + static_cast<uint64_t>(length) + (length & 1);
+    }
+}
+
 // The movie header's timescale and duration, in either of its two versions.
 void ReadMovieHeader(const unsigned char* p, size_t size, uint32_t& timescale, Length& length)
 {
@@ -1190,6 +1259,7 @@ ContainerFacts ReadContainer(uint64_t fileSize, const ReadAt& read)
         data.resize(read(0, data.data(), data.size()));
         ReadAviHeader(data.data(), data.size(), facts);
         ReadAviChunks(fileSize, read, facts);
+        ReadAviFrameSizes(fileSize, read, facts);
         return facts;
     }
     switch (facts.format) {
