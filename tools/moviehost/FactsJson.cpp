@@ -79,6 +79,38 @@ void Get(const json& value, const char* key, T& out)
     value.at(key).get_to(out);
 }
 
+// A key that lines of an older moviehost do not have: read when there, else
+// the value stays as it is.
+template <typename T>
+void GetIfThere(const json& value, const char* key, T& out)
+{
+    const auto it = value.find(key);
+    if (it != value.end()) it->get_to(out);
+}
+double NumberIfThere(const json& value, const char* key)
+{
+    return value.contains(key) ? NumberOf(value, key) : 0.0;
+}
+
+json ToJson(const ContainerFacts::Edits& e)
+{
+    return {{"listed", e.listed},
+            {"empty_before", Number(e.emptyBefore)},
+            {"trimmed_start", Number(e.trimmedStart)},
+            {"has_presented", e.hasPresented},
+            {"presented", Number(e.presented)}};
+}
+void EditsFromJson(const json& v, const char* key, ContainerFacts::Edits& e)
+{
+    if (!v.contains(key)) return;
+    const json& o = v.at(key);
+    Get(o, "listed", e.listed);
+    e.emptyBefore = NumberOf(o, "empty_before");
+    e.trimmedStart = NumberOf(o, "trimmed_start");
+    Get(o, "has_presented", e.hasPresented);
+    e.presented = NumberOf(o, "presented");
+}
+
 json ToJson(const PathFacts& p)
 {
     return {{"file", p.file},
@@ -122,7 +154,16 @@ json ToJson(const ContainerFacts& c)
             {"audio_start", Number(c.audioStart)},
             {"has_index", c.hasIndex},
             {"runs_past_end", c.runsPastEnd},
-            {"cut_box", c.cutBox}};
+            {"cut_box", c.cutBox},
+            {"video_edits", ToJson(c.videoEdits)},
+            {"audio_edits", ToJson(c.audioEdits)},
+            {"sound_codecs", c.soundCodecs},
+            {"size_changes", c.sizeChanges},
+            {"first_width", c.firstWidth},
+            {"first_height", c.firstHeight},
+            {"later_width", c.laterWidth},
+            {"later_height", c.laterHeight},
+            {"size_change_where", c.sizeChangeWhere}};
 }
 void FromJson(const json& v, ContainerFacts& c)
 {
@@ -143,6 +184,15 @@ void FromJson(const json& v, ContainerFacts& c)
     Get(v, "has_index", c.hasIndex);
     Get(v, "runs_past_end", c.runsPastEnd);
     Get(v, "cut_box", c.cutBox);
+    EditsFromJson(v, "video_edits", c.videoEdits);
+    EditsFromJson(v, "audio_edits", c.audioEdits);
+    GetIfThere(v, "sound_codecs", c.soundCodecs);
+    GetIfThere(v, "size_changes", c.sizeChanges);
+    GetIfThere(v, "first_width", c.firstWidth);
+    GetIfThere(v, "first_height", c.firstHeight);
+    GetIfThere(v, "later_width", c.laterWidth);
+    GetIfThere(v, "later_height", c.laterHeight);
+    GetIfThere(v, "size_change_where", c.sizeChangeWhere);
 }
 
 json ToJson(const GraphFacts& g)
@@ -162,7 +212,8 @@ json ToJson(const GraphFacts& g)
             {"render_status", g.renderStatus},
             {"render_status_words", g.renderStatusWords},
             {"sound_devices", g.soundDevices},
-            {"wine_version", g.wineVersion}};
+            {"wine_version", g.wineVersion},
+            {"sound_renderers", g.soundRenderers}};
 }
 void FromJson(const json& v, GraphFacts& g)
 {
@@ -180,6 +231,7 @@ void FromJson(const json& v, GraphFacts& g)
     Get(v, "probe_rendered", g.probeRendered);
     Get(v, "render_status", g.renderStatus);
     Get(v, "render_status_words", g.renderStatusWords);
+    GetIfThere(v, "sound_renderers", g.soundRenderers);
     Get(v, "sound_devices", g.soundDevices);
     Get(v, "wine_version", g.wineVersion);
 }
@@ -249,7 +301,10 @@ json ToJson(const ScreenFacts& s)
               {"not_compared_why", s.picture.notComparedWhy},
               {"frame_width", s.picture.frameWidth},
               {"frame_height", s.picture.frameHeight},
-              {"samples", pictures}}}};
+              {"samples", pictures},
+              {"has_first_held", s.picture.hasFirstHeld},
+              {"first_look_at", Number(s.picture.firstLookAt)},
+              {"first_held_until", Number(s.picture.firstHeldUntil)}}}};
 }
 void FromJson(const json& v, ScreenFacts& s)
 {
@@ -274,6 +329,9 @@ void FromJson(const json& v, ScreenFacts& s)
         FromJson(x, sample);
         s.picture.samples.push_back(sample);
     }
+    GetIfThere(p, "has_first_held", s.picture.hasFirstHeld);
+    s.picture.firstLookAt = NumberIfThere(p, "first_look_at");
+    s.picture.firstHeldUntil = NumberIfThere(p, "first_held_until");
 }
 
 json ToJson(const ProcessFacts& p)
