@@ -1018,8 +1018,8 @@ constexpr size_t kMpegReadBytes = 1024 * 1024;
 template <class F>
 void ReadPieces(uint64_t fileSize, const ReadAt& read, size_t piece, F f)
 {
-    std::vector<unsigned char> data(piece);
     const uint64_t end = std::min(fileSize, kMpegScanBytes);
+    std::vector<unsigned char> data(static_cast<size_t>(std::min<uint64_t>(piece, end)));
     for (uint64_t at = 0; at < end;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, end - at));
         const size_t got = read(at, data.data(), want);
