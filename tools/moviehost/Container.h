@@ -2,7 +2,8 @@
 // format from the first bytes, and for AVI and ISO media (MP4/MOV) its
 // streams, the length its header declares, the turn its video track asks
 // for, when each track starts and whether its data runs past the end of the
-// file. Files come from anyone, so every size in them is checked against the
+// file; each track's edits, every sound track's codec, and a picture size
+// that changes, for Matroska and MPEG streams too (ContainerStreams.h). Files come from anyone, so every size in them is checked against the
 // bytes there are, every number against what a movie can be, and the work
 // is bounded however the boxes nest.
 #pragma once
