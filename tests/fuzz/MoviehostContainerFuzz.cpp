@@ -42,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(c.videoStart >= 0 && c.videoStart <= kLongestBelievable && c.audioStart >= 0 && c.audioStart <= kLongestBelievable);
     Check(c.videoStreams >= 0 && c.audioStreams >= 0 && c.otherStreams >= 0);
     for (char ch : c.cutBox) Check(ch >= 0x20 && ch <= 0x7e);
+    // what the file asks for: spans a person can believe, codecs in words
+    // that are valid UTF-8, sizes of a picture
+    for (const ContainerFacts::Edits* e : {&c.videoEdits, &c.audioEdits}) {
+        Check(e->emptyBefore >= 0 && e->emptyBefore <= kLongestBelievable);
+        Check(e->trimmedStart >= 0 && e->trimmedStart <= kLongestBelievable);
+        Check(e->presented >= 0 && e->presented <= kLongestBelievable && (e->hasPresented || e->presented == 0));
+    }
+    Check(c.soundCodecs.size() <= 200);
+    for (const std::string& codec : c.soundCodecs) Check(!codec.empty() && ValidUtf8(codec) == codec && codec.size() < 80);
+    Check(c.firstWidth >= 0 && c.firstWidth <= 65535 && c.firstHeight >= 0 && c.firstHeight <= 65535);
+    Check(c.sizeChanges ? c.laterWidth > 0 && c.laterHeight > 0 && !c.sizeChangeWhere.empty() &&
+                              (c.laterWidth != c.firstWidth || c.laterHeight != c.firstHeight)
+                        : c.laterWidth == 0 && c.laterHeight == 0);
 
     // the bytes as a name too: any name, any header
     Facts f;
@@ -54,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.playback.length = 4.0;
     f.playback.ended = true;
     f.playback.stoppedAt = size % 7;
+    // the graph's sound renderers and the screen's first picture, from the bytes too
+    f.graph.soundRenderers = size % 4;
+    f.graph.hasAudioRenderer = size % 3 == 0;
+    f.screen.picture.hasFirstHeld = size % 5 == 0;
+    f.screen.picture.firstHeldUntil = size % 11;
+    if (size % 13 == 0) f.process.end = ProcessFacts::End::kNoAnswer;
     const Judgement j = Judge(f);
     const std::string json = JsonLine(f.path.file, j, f.path.file);
     Check(ValidUtf8(json) == json);

@@ -98,4 +98,86 @@ inline std::string TrakWithTable(const char* handler, const std::string& tables)
                            Box("mdia", Hdlr(handler) + Box("minf", Box("stbl", tables))));
 }
 
+// A track with its media: a media header of `timescale`, its handler and a
+// sample table of the boxes given (descriptions, composition offsets).
+inline std::string Mdhd0(uint32_t timescale) { return Box("mdhd", Zeros(4) + Zeros(8) + Be32(timescale) + Be32(0) + Zeros(4)); }
+inline std::string Stsd(std::initializer_list<std::string> entries)
+{
+    std::string body = Zeros(4) + Be32(uint32_t(entries.size()));
+    for (const std::string& e : entries) body += e;
+    return Box("stsd", body);
+}
+// a picture's sample description of `type` ("avc1", "mp4v") and size
+inline std::string VisualEntry(const char* type, uint16_t width, uint16_t height)
+{
+    return Box(type, Zeros(6) + Be16(1) + Zeros(16) + Be16(width) + Be16(height) + Zeros(50));
+}
+// a sound's sample description of `type`, with the boxes given after it
+inline std::string SoundEntry(const char* type, const std::string& boxes = "")
+{
+    return Box(type, Zeros(6) + Be16(1) + Zeros(8) + Be16(2) + Be16(16) + Zeros(4) + Be32(44100u << 16) + boxes);
+}
+// an 'esds' whose decoder is of `objectType` (0x40 AAC, 0x6B MP3)
+inline std::string Esds(uint8_t objectType)
+{
+    const std::string decoder = std::string("\x04\x0D", 2) + char(objectType) + Zeros(12);
+    return Box("esds", Zeros(4) + std::string("\x03", 1) + char(3 + decoder.size()) + Zeros(3) + decoder);
+}
+inline std::string Ctts(uint32_t firstOffset) { return Box("ctts", Zeros(4) + Be32(1) + Be32(1) + Be32(firstOffset)); }
+inline std::string MediaTrak(const char* handler, uint32_t timescale, const std::string& stbl, const std::string& edts = "")
+{
+    return Box("trak", Tkhd(0, 0x10000, 0, 0, 0x10000) + edts +
+                           Box("mdia", Mdhd0(timescale) + Hdlr(handler) + Box("minf", Box("stbl", stbl))));
+}
+
+// AVI: a stream list with its format ('strf'), a sound's format tag or a
+// picture's size
+inline std::string StrlWithFormat(const char* type, const std::string& format)
+{
+    return Chunk("LIST", "strl" + Chunk("strh", std::string(type) + Zeros(16) + Le32(1) + Le32(25) + Le32(0) +
+                                                    Le32(10) + Zeros(20)) +
+                             Chunk("strf", format));
+}
+inline std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+
+// Matroska: an element of a one- to four-byte ID and a one-byte size (bodies
+// under 127 bytes), or an eight-byte size when `wide`
+inline std::string Ebml(uint32_t id, const std::string& body)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if (id >> shift || !out.empty() || shift == 0) out += char(id >> shift);
+    if (body.size() < 127) return out + char(0x80 | body.size()) + body;
+    out += char(0x01);
+    for (int shift = 48; shift >= 0; shift -= 8) out += char(uint64_t(body.size()) >> shift);
+    return out + body;
+}
+inline std::string EbmlUint(uint32_t id, uint8_t v) { return Ebml(id, std::string(1, char(v))); }
+// a track entry: its type (1 video, 2 sound), codec ID and, for a picture, its size
+inline std::string TrackEntry(uint8_t type, const std::string& codec, uint8_t width = 0, uint8_t height = 0)
+{
+    std::string body = EbmlUint(0x83, type) + Ebml(0x86, codec);
+    if (width) body += Ebml(0xE0, EbmlUint(0xB0, width) + EbmlUint(0xBA, height));
+    return Ebml(0xAE, body);
+}
+inline std::string Matroska(const std::string& segment)
+{
+    return Ebml(0x1A45DFA3, Ebml(0x4282, "matroska")) + Ebml(0x18538067, segment);
+}
+
+// MPEG video: a sequence header of a picture size, and a program stream
+// pack around a video packet
+inline std::string SequenceHeader(uint16_t width, uint16_t height)
+{
+    return std::string("\0\0\1\xB3", 4) + char(width >> 4) + char((width & 0xF) << 4 | height >> 8) + char(height) +
+           std::string("\x13\xFF\xFF\xE0\x18", 5);
+}
+
+// a JPEG frame's first bytes: its start, a table, its start of frame
+inline std::string JpegFrame(uint16_t width, uint16_t height)
+{
+    return std::string("\xFF\xD8\xFF\xDB\0\x04\0\0\xFF\xC0\0\x11\x08", 13) + Be16(height) + Be16(width) +
+           Zeros(12) + std::string("\xFF\xD9", 2);
+}
+
 }  // namespace containerbytes

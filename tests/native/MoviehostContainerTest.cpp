@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,231 @@ TEST(MoviehostContainerTest, FilesFfmpegWrote)
         EXPECT_TRUE(facts.hasDeclaredLength);
         EXPECT_NEAR(facts.declaredLength, 0.4 + c.videoStart, 0.1);
         EXPECT_FALSE(facts.runsPastEnd);
+    }
+}
+
+// What a file asks for beyond one picture and one sound track: each
+// track's edits as the file presents it, against its media's own timescale
+// and the offset that reordered frames need.
+TEST(MoviehostContainerTest, EditsAsTheFilePresentsTheTrack)
+{
+    const std::string mvhd = Mvhd0(1000, 4000);
+    const std::string avc = Stsd({VisualEntry("avc1", 320, 240)});
+    const struct {
+        const char* name;
+        std::string moov;
+        bool listed;
+        double emptyBefore, trimmed, presented;
+    } cases[] = {
+        {"no edit list", mvhd + MediaTrak("vide", 12800, avc), false, 0, 0, 0},
+        {"an editor's trim of 2 s, past the offset of reordered frames",
+         mvhd + MediaTrak("vide", 12800, avc + Ctts(1024), Elst({{4000, 2 * 12800 + 1024}})), true, 0, 2.0, 4.0},
+        {"the offset of reordered frames alone is no trim",
+         mvhd + MediaTrak("vide", 12800, avc + Ctts(1024), Elst({{2000, 1024}})), true, 0, 0, 2.0},
+        {"a trim without composition offsets", mvhd + MediaTrak("vide", 25, avc, Elst({{3000, 25}})), true, 0, 1.0, 3.0},
+        {"an empty edit, then the media from its start",
+         mvhd + MediaTrak("vide", 12800, avc, Elst({{1000, -1}, {2000, 0}})), true, 1.0, 0, 3.0},
+        {"an empty edit, then a trim", mvhd + MediaTrak("vide", 1000, avc, Elst({{500, -1}, {2000, 250}})), true, 0.5,
+         0.25, 2.5},
+        {"only the first edit into the media trims the start",
+         mvhd + MediaTrak("vide", 1000, avc, Elst({{1000, 0}, {1000, 3000}})), true, 0, 0, 2.0},
+        {"a media timescale of 0 trims nothing it can say", mvhd + MediaTrak("vide", 0, avc, Elst({{1000, 500}})), true,
+         0, 0, 1.0},
+        {"a trim past belief is none",
+         mvhd + MediaTrak("vide", 1, avc, Elst({{1000, 0x7FFFFFFF}})), true, 0, 0, 1.0},
+        {"an offset larger than the edit's time is no trim",
+         mvhd + MediaTrak("vide", 1000, avc + Ctts(900), Elst({{1000, 500}})), true, 0, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(Ftyp() + Box("moov", c.moov) + Box("mdat", Zeros(16)));
+        EXPECT_EQ(facts.videoEdits.listed, c.listed);
+        EXPECT_DOUBLE_EQ(facts.videoEdits.emptyBefore, c.emptyBefore);
+        EXPECT_DOUBLE_EQ(facts.videoEdits.trimmedStart, c.trimmed);
+        EXPECT_EQ(facts.videoEdits.hasPresented, c.presented > 0);
+        EXPECT_DOUBLE_EQ(facts.videoEdits.presented, c.presented);
+        EXPECT_DOUBLE_EQ(facts.videoStart, c.emptyBefore);
+    }
+    // the sound's edits are its own, the first sound track's
+    const ContainerFacts both = ReadContainer(
+        Ftyp() + Box("moov", mvhd + MediaTrak("vide", 1000, avc) + MediaTrak("soun", 44100, Stsd({SoundEntry("mp4a")}), Elst({{2000, 44100}})) +
+                                 MediaTrak("soun", 44100, Stsd({SoundEntry("mp4a")}), Elst({{2000, 88200}}))));
+    EXPECT_FALSE(both.videoEdits.listed);
+    EXPECT_TRUE(both.audioEdits.listed);
+    EXPECT_DOUBLE_EQ(both.audioEdits.trimmedStart, 1.0);
+}
+
+// Every sound track's codec, in the file's order, by the name a content
+// maker knows; a tag of no known codec shown as it is.
+TEST(MoviehostContainerTest, EverySoundTrackAndItsCodec)
+{
+    const std::string mvhd = Mvhd0(1000, 4000), video = MediaTrak("vide", 1000, Stsd({VisualEntry("avc1", 320, 240)}));
+    const auto sound = [](const std::string& entry) { return MediaTrak("soun", 44100, Stsd({entry})); };
+    const struct {
+        const char* name;
+        std::string moov;
+        std::vector<std::string> codecs;
+    } iso[] = {
+        {"AAC, its decoder named", mvhd + video + sound(SoundEntry("mp4a", Esds(0x40))), {"AAC"}},
+        {"MP3 in an 'mp4a' description", mvhd + video + sound(SoundEntry("mp4a", Esds(0x6B))), {"MP3"}},
+        {"'mp4a' without a decoder to read is AAC", mvhd + video + sound(SoundEntry("mp4a")), {"AAC"}},
+        {"two languages", mvhd + video + sound(SoundEntry("mp4a")) + sound(SoundEntry("mp4a")), {"AAC", "AAC"}},
+        {"IMA ADPCM and PCM, in order", mvhd + video + sound(SoundEntry("ima4")) + sound(SoundEntry("sowt")),
+         {"IMA ADPCM", "PCM"}},
+        {"a tag of no known codec", mvhd + video + sound(SoundEntry("zzz9")), {"'zzz9'"}},
+        {"a tag that cannot be shown", mvhd + video + sound(SoundEntry("\x01\x02\x03\x04")), {"an unnamed format"}},
+        {"a sound track without descriptions", mvhd + video + Trak("soun"), {"an unnamed format"}},
+        {"no sound track", mvhd + video, {}},
+    };
+    for (const auto& c : iso) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(Ftyp() + Box("moov", c.moov) + Box("mdat", Zeros(16)));
+        EXPECT_EQ(facts.soundCodecs, c.codecs);
+        EXPECT_EQ(facts.audioStreams, static_cast<int>(c.codecs.size()));
+    }
+
+    const std::string vids = StrlWithFormat("vids", Le32(40) + Le32(320) + Le32(240) + Zeros(28));
+    const struct {
+        const char* name;
+        std::string hdrl;
+        std::vector<std::string> codecs;
+    } avi[] = {
+        {"IMA ADPCM", Avih(40000, 10) + vids + StrlWithFormat("auds", Le16(0x11) + Zeros(14)), {"IMA ADPCM"}},
+        {"8-bit PCM and MS ADPCM", Avih(40000, 10) + vids + StrlWithFormat("auds", Le16(1) + Zeros(14)) +
+                                       StrlWithFormat("auds", Le16(2) + Zeros(14)), {"PCM", "MS ADPCM"}},
+        {"a tag of no known codec", Avih(40000, 10) + StrlWithFormat("auds", Le16(0x1234) + Zeros(14)),
+         {"format tag 0x1234"}},
+        {"a sound stream without its format", Avih(40000, 10) + Strl("auds", 1, 44100, 44100),
+         {"a format its header does not give"}},
+        {"a picture's format is no sound's", Avih(40000, 10) + vids, {}},
+    };
+    for (const auto& c : avi) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadContainer(Riff(Hdrl(c.hdrl))).soundCodecs, c.codecs);
+    }
+
+    const struct {
+        const char* name;
+        std::string segment;
+        int video, audio;
+        std::vector<std::string> codecs;
+        int32_t width, height;
+    } mkv[] = {
+        {"a picture and two languages",
+         Ebml(0x1654AE6B, TrackEntry(1, "V_MPEG4/ISO/AVC", 160, 120) + TrackEntry(2, "A_AAC") + TrackEntry(2, "A_AAC")), 1,
+         2, {"AAC", "AAC"}, 160, 120},
+        {"Vorbis and Opus", Ebml(0x1654AE6B, TrackEntry(1, "V_VP8", 64, 48) + TrackEntry(2, "A_VORBIS") + TrackEntry(2, "A_OPUS")),
+         1, 2, {"Vorbis", "Opus"}, 64, 48},
+        {"a codec ID of no known codec", Ebml(0x1654AE6B, TrackEntry(2, "A_QUUX")), 0, 1, {"'A_QUUX'"}, 0, 0},
+        {"tracks after the first cluster are not read",
+         Ebml(0x1F43B675, Zeros(8)) + Ebml(0x1654AE6B, TrackEntry(2, "A_AAC")), 0, 0, {}, 0, 0},
+        {"a track entry cut short", Ebml(0x1654AE6B, TrackEntry(2, "A_AAC")).substr(0, 6), 0, 0, {}, 0, 0},
+    };
+    for (const auto& c : mkv) {
+        SCOPED_TRACE(c.name);
+        const ContainerFacts facts = ReadContainer(Matroska(c.segment));
+        EXPECT_EQ(facts.format, FileFormat::kMatroska);
+        EXPECT_EQ(facts.videoStreams, c.video);
+        EXPECT_EQ(facts.audioStreams, c.audio);
+        EXPECT_EQ(facts.soundCodecs, c.codecs);
+        EXPECT_EQ(facts.firstWidth, c.width);
+        EXPECT_EQ(facts.firstHeight, c.height);
+    }
+}
+
+// A picture size other than the first, where the headers give one: a second
+// sample description, a later MPEG sequence header, a later JPEG frame's.
+TEST(MoviehostContainerTest, ASizeThatChangesInTheHeaders)
+{
+    const std::string mvhd = Mvhd0(1000, 4000);
+    const auto mp4 = [&](std::initializer_list<std::string> entries) {
+        return ReadContainer(Ftyp() + Box("moov", mvhd + MediaTrak("vide", 1000, Stsd(entries))) + Box("mdat", Zeros(16)));
+    };
+    const std::string movi = Chunk("LIST", "movi" + Chunk("00dc", JpegFrame(320, 240)) + Chunk("01wb", Zeros(8)) +
+                                               Chunk("00dc", JpegFrame(320, 240)) + Chunk("00dc", JpegFrame(640, 480)));
+    std::string rawFrames;
+    for (int i = 0; i < 9; ++i) rawFrames += Chunk("00db", Zeros(64));
+    const std::string mpeg = SequenceHeader(320, 240) + Zeros(64) + SequenceHeader(320, 240) + Zeros(64) +
+                             SequenceHeader(352, 288) + Zeros(8);
+    const struct {
+        const char* name;
+        ContainerFacts facts;
+        bool changes;
+        int32_t firstWidth, firstHeight, laterWidth, laterHeight;
+        const char* where;
+    } cases[] = {
+        {"one sample description", mp4({VisualEntry("avc1", 320, 240)}), false, 320, 240, 0, 0, ""},
+        {"two of one size", mp4({VisualEntry("avc1", 320, 240), VisualEntry("avc1", 320, 240)}), false, 320, 240, 0, 0, ""},
+        {"a second of another size", mp4({VisualEntry("avc1", 320, 240), VisualEntry("avc1", 640, 480)}), true, 320, 240,
+         640, 480, "a second sample description"},
+        {"a description of no size is passed over",
+         mp4({VisualEntry("avc1", 0, 0), VisualEntry("avc1", 320, 240), VisualEntry("avc1", 320, 240)}), false, 320, 240,
+         0, 0, ""},
+        {"an MJPEG AVI whose frames change size", ReadContainer(Riff(Chunk("LIST", "hdrl" + Avih(40000, 3)) + movi)), true,
+         320, 240, 640, 480, "a later frame's own header"},
+        {"an uncompressed AVI: its frames are no JPEG",
+         ReadContainer(Riff(Chunk("LIST", "hdrl" + Avih(40000, 9)) + Chunk("LIST", "movi" + rawFrames +
+                                                                                   Chunk("00dc", JpegFrame(8, 8))))),
+         false, 0, 0, 0, 0, ""},
+        {"MPEG video: a later sequence header of another size", ReadContainer(mpeg), true, 320, 240, 352, 288,
+         "a later sequence header"},
+        {"MPEG video of one size", ReadContainer(SequenceHeader(320, 240) + Zeros(64) + SequenceHeader(320, 240)), false,
+         320, 240, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.facts.sizeChanges, c.changes);
+        EXPECT_EQ(c.facts.firstWidth, c.firstWidth);
+        EXPECT_EQ(c.facts.firstHeight, c.firstHeight);
+        EXPECT_EQ(c.facts.laterWidth, c.laterWidth);
+        EXPECT_EQ(c.facts.laterHeight, c.laterHeight);
+        EXPECT_EQ(c.facts.sizeChangeWhere, c.where);
+    }
+    // a sequence header cut by the end of a piece read is read whole: the
+    // change in a stream of several megabytes, past the first piece
+    std::string large = SequenceHeader(320, 240);
+    large += Zeros(1024 * 1024 - 3 - large.size()) + SequenceHeader(640, 480);
+    const ContainerFacts split = ReadContainer(large);
+    EXPECT_TRUE(split.sizeChanges);
+    EXPECT_EQ(split.laterWidth, 640);
+}
+
+// Small files as ffmpeg writes them, of each kind the check names: a trim
+// by copying from 0.5 s, two languages in Matroska, IMA ADPCM in an AVI, a
+// size change in H.264 in a transport stream, in MPEG-1 in a program
+// stream and as its bare stream, in MJPEG frames.
+TEST(MoviehostContainerTest, WhatFilesFfmpegWroteAskFor)
+{
+    const struct {
+        const char* file;
+        FileFormat format;
+        double trimmed;
+        std::vector<std::string> codecs;
+        bool changes;
+        int32_t first, later;  // widths
+    } cases[] = {
+        {"trimmed.mp4", FileFormat::kIsoMedia, 0.5, {}, false, 64, 0},
+        {"two-sounds.mkv", FileFormat::kMatroska, 0, {"AAC", "AAC"}, false, 64, 0},
+        {"ima-adpcm.avi", FileFormat::kAvi, 0, {"IMA ADPCM"}, false, 64, 0},
+        {"size-change.ts", FileFormat::kMpegTs, 0, {}, true, 64, 96},
+        {"size-change.mpg", FileFormat::kMpegPs, 0, {}, true, 64, 96},
+        {"size-change.m1v", FileFormat::kMpegVideo, 0, {}, true, 64, 96},
+        {"size-change.avi", FileFormat::kAvi, 0, {}, true, 64, 96},
+        {"rotated.mp4", FileFormat::kIsoMedia, 0, {"AAC"}, false, 16, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(MOVIEHOST_SEEDS "/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const ContainerFacts facts = ReadContainer(bytes.str());
+        EXPECT_EQ(facts.format, c.format);
+        EXPECT_NEAR(facts.videoEdits.trimmedStart, c.trimmed, 1e-9);
+        EXPECT_EQ(facts.soundCodecs, c.codecs);
+        EXPECT_EQ(facts.sizeChanges, c.changes);
+        EXPECT_EQ(facts.firstWidth, c.first);
+        EXPECT_EQ(facts.laterWidth, c.later);
     }
 }
 

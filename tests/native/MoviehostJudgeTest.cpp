@@ -1,5 +1,6 @@
 // moviehost check's rules, from a table of what was seen of a file to the
 // verdict and the reason codes it must give: each threshold from both sides.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +135,47 @@ void Tracks(Facts& f, double video, double audio)
     f.container.videoStreams = f.container.audioStreams = 1;
     f.container.videoStart = video;
     f.container.audioStart = audio;
+}
+
+// The screen black at the looks before `until`.
+void BlackUntil(Facts& f, double until)
+{
+    for (ScreenSample& s : f.screen.samples)
+        if (s.at < until) s.coverage = 0.0;
+}
+
+// One more look, in time order.
+void Look(Facts& f, double at, double coverage)
+{
+    f.screen.samples.push_back({at, at, coverage, false});
+    std::sort(f.screen.samples.begin(), f.screen.samples.end(),
+              [](const ScreenSample& a, const ScreenSample& b) { return a.at < b.at; });
+}
+
+// The screen's first picture, seen at 0.2 s, still there `until`.
+void FirstHeld(Facts& f, double until)
+{
+    f.screen.picture.hasFirstHeld = true;
+    f.screen.picture.firstLookAt = 0.2;
+    f.screen.picture.firstHeldUntil = until;
+}
+
+// The file's sound tracks, by codec.
+void SoundTracks(Facts& f, std::vector<std::string> codecs)
+{
+    f.container.streamsKnown = true;
+    f.container.videoStreams = 1;
+    f.container.audioStreams = static_cast<int>(codecs.size());
+    f.container.soundCodecs = std::move(codecs);
+}
+
+// An MJPEG AVI whose frames go from 320x240 to 640x480.
+void SizeChange(Facts& f)
+{
+    f.container.kind = ContainerFacts::Kind::kAvi;
+    f.container.sizeChanges = true;
+    f.container.firstWidth = 320, f.container.firstHeight = 240, f.container.laterWidth = 640, f.container.laterHeight = 480;
+    f.container.sizeChangeWhere = "a later frame's own header";
 }
 
 // An MP4 with its index whose data box runs past the end of the file.
@@ -342,17 +384,84 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a track turned 90 degrees", [](Facts& f) { f.container.rotation = 90; }, Verdict::kPartial,
          {Code::kRotationIgnored}, {}, "the file asks to be turned 90\xC2\xB0; the game shows it as stored"},
         {"video 1 s after its sound, ending when its video does",
-         [](Facts& f) { Tracks(f, 1.0, 0.0); f.playback.stoppedAt = 3.0; }, Verdict::kPlays, {},
+         [](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.playback.stoppedAt = 3.0; }, Verdict::kPlays, {},
          {Code::kVideoStartsLate}},
         {"video 1 s after its sound, ending far before that",
-         [](Facts& f) { Tracks(f, 1.0, 0.0); f.playback.stoppedAt = 2.4; }, Verdict::kPartial, {Code::kEndsEarly},
-         {Code::kVideoStartsLate}},
+         [](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.playback.stoppedAt = 2.4; }, Verdict::kPartial,
+         {Code::kEndsEarly}, {Code::kVideoStartsLate}},
         {"sound 1 s after the video is no late video",
          [](Facts& f) { Tracks(f, 0.0, 1.0); f.playback.stoppedAt = 4.0; }, Verdict::kPlays, {}},
         {"a track 0.04 s late is not named", [](Facts& f) { Tracks(f, 0.04, 0.0); }, Verdict::kPlays, {}},
         {"frames that start at 5 s of an 8 s length, ending 3 s after Play",
          [](Facts& f) { Tracks(f, 5.0, 5.0); f.playback.length = 8.0; f.playback.stoppedAt = 3.1; }, Verdict::kPlays,
          {}, {Code::kStartsLate}},
+        // the edit list against the screen: a late video shown from Play
+        {"video 1 s after its sound, shown from Play",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); f.playback.stoppedAt = 3.0; }, Verdict::kPartial,
+         {Code::kVideoAheadOfSound}, {}, "the picture runs 1.00 s ahead of its sound"},
+        {"video 1 s late, black until 0.95 s: the look at 0.5 s shows none",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 0.95); f.playback.stoppedAt = 3.0; }, Verdict::kPlays, {},
+         {Code::kVideoStartsLate}},
+        {"video 1 s late, picture at a look 0.06 s before its start",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); Look(f, 0.94, 1.0); f.playback.stoppedAt = 3.0; },
+         Verdict::kPartial, {Code::kVideoAheadOfSound}},
+        {"video 1 s late, picture at a look 0.04 s before its start: within a frame",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); Look(f, 0.96, 1.0); f.playback.stoppedAt = 3.0; },
+         Verdict::kPlays, {}, {Code::kVideoStartsLate}},
+        {"video 0.04 s late, shown from Play: within a frame", [](Facts& f) { Tracks(f, 0.04, 0.0); }, Verdict::kPlays,
+         {}},
+        {"a late video without sound is no video ahead of its sound",
+         [](Facts& f) { Tracks(f, 1.0, 0.0); f.container.audioStreams = 0; f.playback.stoppedAt = 3.0; },
+         Verdict::kPlays, {}, {Code::kStartsLate}},
+        // a trimmed start: the screen's first picture held for half of it or more
+        {"2 s trimmed, first picture held 1.9 s",
+         [](Facts& f) { f.container.videoEdits.trimmedStart = 2.0; FirstHeld(f, 1.9); }, Verdict::kPartial,
+         {Code::kTrimmedStartHeld}, {}, "starts it 2.00 s into its frames; this platform holds the first frame it shows 1.90 s"},
+        {"2 s trimmed, with sound not trimmed: the picture behind it",
+         [](Facts& f) { Tracks(f, 0.0, 0.0); f.container.videoEdits.trimmedStart = 2.0; FirstHeld(f, 1.9); },
+         Verdict::kPartial, {Code::kTrimmedStartHeld}, {}, "(the picture behind its sound)"},
+        {"2 s trimmed, first picture held exactly 1 s: half of it",
+         [](Facts& f) { f.container.videoEdits.trimmedStart = 2.0; FirstHeld(f, 1.0); }, Verdict::kPartial,
+         {Code::kTrimmedStartHeld}},
+        {"2 s trimmed, first picture held 0.99 s", [](Facts& f) { f.container.videoEdits.trimmedStart = 2.0; FirstHeld(f, 0.99); },
+         Verdict::kPlays, {}},
+        {"0.25 s trimmed, held all along", [](Facts& f) { f.container.videoEdits.trimmedStart = 0.25; FirstHeld(f, 4.0); },
+         Verdict::kPartial, {Code::kTrimmedStartHeld}},
+        {"0.24 s trimmed is a few frames: not named",
+         [](Facts& f) { f.container.videoEdits.trimmedStart = 0.24; FirstHeld(f, 4.0); }, Verdict::kPlays, {}},
+        {"a still first picture without a trimmed start", [](Facts& f) { FirstHeld(f, 4.0); }, Verdict::kPlays, {}},
+        // every sound track against the renderers fed
+        {"two sound tracks, both rendered", [](Facts& f) { SoundTracks(f, {"AAC", "AAC"}); f.graph.soundRenderers = 2; },
+         Verdict::kPartial, {Code::kSoundTracksMixed}, {}, "both of its 2 sound tracks play at once: the player hears them mixed"},
+        {"three sound tracks, all rendered",
+         [](Facts& f) { SoundTracks(f, {"AAC", "AAC", "MP3"}); f.graph.soundRenderers = 3; }, Verdict::kPartial,
+         {Code::kSoundTracksMixed}, {}, "all 3 of its 3 sound tracks play at once"},
+        {"three sound tracks, two rendered",
+         [](Facts& f) { SoundTracks(f, {"AAC", "AAC", "MP3"}); f.graph.soundRenderers = 2; }, Verdict::kPartial,
+         {Code::kSoundTracksMixed}, {}, "2 of its 3 sound tracks play at once"},
+        {"two sound tracks, the first alone rendered",
+         [](Facts& f) { SoundTracks(f, {"AAC", "AAC"}); f.graph.soundRenderers = 1; }, Verdict::kPlays, {}},
+        {"a sound track that reaches no renderer, nothing left over",
+         [](Facts& f) { SoundTracks(f, {"IMA ADPCM"}); f.graph.hasAudioRenderer = false; }, Verdict::kPartial,
+         {Code::kSoundNotPlayed}, {}, "its sound (IMA ADPCM) reaches no sound renderer"},
+        {"two sound tracks of two codecs, neither rendered, each named once",
+         [](Facts& f) { SoundTracks(f, {"IMA ADPCM", "GSM 6.10", "IMA ADPCM"}); f.graph.hasAudioRenderer = false; },
+         Verdict::kPartial, {Code::kSoundNotPlayed}, {}, "its sound (IMA ADPCM, GSM 6.10) reaches"},
+        {"a sound track left over on a machine without a sound device is the machine's",
+         [](Facts& f) { SoundTracks(f, {"AAC"}); f.graph.hasAudioRenderer = false; f.graph.audioLeftOver = true; f.graph.soundDevices = 0; },
+         Verdict::kPlays, {}, {Code::kNoSoundDevice}},
+        {"a sound track rendered", [](Facts& f) { SoundTracks(f, {"PCM"}); f.graph.soundRenderers = 1; }, Verdict::kPlays, {}},
+        {"a line of an older moviehost: a sound renderer and no count of them",
+         [](Facts& f) { SoundTracks(f, {"AAC"}); f.graph.soundRenderers = 0; }, Verdict::kPlays, {}},
+        // a picture size that changes: the likely cause of a player that hangs
+        {"a size change, and a player that gave no answer",
+         [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 45; SizeChange(f); },
+         Verdict::kDoesNotPlay, {Code::kPlayerNoAnswer, Code::kSizeChangeNoAnswer}, {},
+         "from 320x240 to 640x480 (a later frame's own header)"},
+        {"a size change, and a player that crashed: no likely cause of that",
+         [](Facts& f) { Died(f, ProcessFacts::End::kCrashed, 0xC0000005); SizeChange(f); }, Verdict::kDoesNotPlay,
+         {Code::kPlayerCrashed}},
+        {"a size change in a movie that played", [](Facts& f) { SizeChange(f); }, Verdict::kPlays, {}, {Code::kSizeChanges}},
         {"a header length not filled in",
          [](Facts& f) { f.container.lengthSetAside = ContainerFacts::SetAside::kNotFilledIn; f.container.setAsideField = "'avih' frame count"; },
          Verdict::kPlays, {}, {Code::kLengthNotFilledIn}},

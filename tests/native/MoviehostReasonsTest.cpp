@@ -162,6 +162,14 @@ Facts RandomFacts(std::mt19937& random)
         if (whole == 1) c.longBox = "mdat";
         if (whole == 2) c.aviIndexMissing = true;
     }
+    // what the file asks for beyond one picture and one sound track
+    if (chance(20)) c.videoEdits.trimmedStart = seconds() / 5;
+    if (chance(30)) c.soundCodecs.assign(static_cast<size_t>(pick(3)), chance(50) ? "IMA ADPCM" : "AAC");
+    if (chance(15)) {
+        c.sizeChanges = true;
+        c.firstWidth = 320, c.firstHeight = 240, c.laterWidth = 640, c.laterHeight = 480;
+        c.sizeChangeWhere = "a later frame's own header";
+    }
 
     GraphFacts& g = f.graph;
     g.windowlessConnected = chance(75);
@@ -175,6 +183,7 @@ Facts RandomFacts(std::mt19937& random)
     g.probeRendered = chance(50);
     g.renderStatus = chance(50) ? kStatusCannotRender : 0;
     g.soundDevices = static_cast<unsigned>(pick(2));
+    g.soundRenderers = g.hasAudioRenderer ? 1 + pick(3) : 0;
 
     PlaybackFacts& p = f.playback;
     p.playingBeforePlay = chance(90);
@@ -197,6 +206,10 @@ Facts RandomFacts(std::mt19937& random)
         f.screen.samples.push_back(s);
     }
     if (chance(10)) f.screen.picture.notComparedWhy = "no decoder gives frames";
+    if (chance(30)) {
+        f.screen.picture.hasFirstHeld = true;
+        f.screen.picture.firstHeldUntil = seconds() / 5;
+    }
 
     if (chance(30)) {
         PlatformMovieFacts m;

@@ -139,6 +139,39 @@ TEST(MoviehostInspectTest, SoundStreamWithoutASoundDevice)
     }
 }
 
+// Each sound track the graph plays reaches a sound renderer of its own; one
+// whose codec the splitter does not offer leaves nothing over, with or
+// without a sound device, so that only the header shows it.
+TEST(MoviehostInspectTest, SoundTracksAndTheRenderersTheyReach)
+{
+    const bool device = SoundDevices() > 0;
+    const struct {
+        const char* file;
+        int renderers;   // with a sound device
+        bool leftOver;   // without one
+    } cases[] = {
+        {"check-two-sounds.mp4", 2, true},
+        {"check-two-sounds-matroska.mkv", 2, true},
+        {"check-ms-adpcm.avi", 1, true},
+        {"check-ima-adpcm.avi", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Com com;
+        movietest::TestWindow window;
+        Graph g(window.Handle());
+        ASSERT_TRUE(g.graph && g.windowless);
+        ASSERT_EQ(g.AddRenderer(), S_OK);
+        const HRESULT hr = g.graph->RenderFile(Media(c.file).c_str(), nullptr);
+        EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+        const GraphFacts facts = InspectGraph(g.graph, g.windowless);
+        EXPECT_TRUE(facts.windowlessConnected);
+        EXPECT_EQ(facts.soundRenderers, device ? c.renderers : 0);
+        EXPECT_EQ(facts.hasAudioRenderer, facts.soundRenderers > 0);
+        EXPECT_EQ(facts.audioLeftOver, !device && c.leftOver);
+    }
+}
+
 TEST(MoviehostInspectTest, FormatWithoutADecoderReachesNoRenderer)
 {
     Com com;

@@ -31,6 +31,14 @@ for f in check-rotated.mp4 check-width854.mp4 check-width853.webm check-width250
     check-mpeg1.mpg check-4k.mp4 check-bytes-after.mp4 check-noidx1.avi check-width1366.mp4; do
     cp "$media/$f" "$bad/" || fail "fixes: no $f in the corpus"
 done
+# what the file asks for beyond one picture and one sound track
+for f in check-edit-trimmed.mp4 check-two-sounds.mp4 check-two-sounds-matroska.mkv check-ima-adpcm.avi; do
+    cp "$media/$f" "$bad/" || fail "fixes: no $f in the corpus"
+done
+# a sound device (a null ALSA device), so that the sound tracks a graph
+# plays are seen, for these files and for what their fixes make
+mkdir -p "$work/sound-home"
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/sound-home/.asoundrc"
 
 check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     name="$1"; shift
@@ -42,10 +50,16 @@ check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     # Wine 10 with the whole suite at once (every file here ends or fails
     # long before 120 s)
     # shellcheck disable=SC2086
-    "$wine_run" "$exe" check --timeout 120 --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
+    HOME="$work/sound-home" "$wine_run" "$exe" check --timeout 120 --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
 }
 
 check bad "$bad"/*
+# the player of a picture that changes size hangs until it is stopped:
+# checked apart with a short time limit (its player is stopped after 20 s),
+# its line beside the others', its fixed file beside theirs
+cp "$media/check-size-change.avi" "$bad/" || fail "fixes: no check-size-change.avi in the corpus"
+"$wine_run" "$exe" check --timeout 5 --json "$(winpath "$bad/check-size-change.avi")" 2>>"$work/bad.err" |
+    tail -n +2 >>"$work/bad.jsonl"
 # each file: the code it must have, the fix's code; every fix command is run.
 # Where the ignored rectangle is in force (wine10-rectangle), every movie is
 # partial with the platform's 430 and a file's own fault of the picture cannot
@@ -65,7 +79,7 @@ meta_words = "video meta uses 864x480 instead of 854x480"
 meta_seen = meta_words in open(sys.argv[7], encoding="utf-8", errors="replace").read()
 table = {  # file: a code its fix must answer (or one of several)
     "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
-    "check-late-video.mp4": 907, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
+    "check-late-video.mp4": 210, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
     "check-unfilled.avi": 910,
     # the player runs out of memory with it (601, 602), or decodes it and it
     # is larger than the window (407): Debian 12's Wine 8.0 has done both
@@ -74,6 +88,8 @@ table = {  # file: a code its fix must answer (or one of several)
     # complete files with something past their movie (notes), and a picture
     # both larger than the window and skewed, whose one command mends both
     "check-bytes-after.mp4": 921, "check-noidx1.avi": 922, "check-width1366.mp4": (407, 421),
+    "check-edit-trimmed.mp4": 209, "check-two-sounds.mp4": 208, "check-two-sounds-matroska.mkv": 208,
+    "check-ima-adpcm.avi": 207, "check-size-change.avi": 211,
 }
 errors, commands, borrowed, met = [], [], [], []
 seen = set()
@@ -142,7 +158,7 @@ sys.exit(1 if errors else 0)
 PY
 sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
 set -- "$bad"/*-reencoded.mp4
-[ "$#" = 15 ] || fail "fixes: $# files re-encoded, expected 15"
+[ "$#" = 20 ] || fail "fixes: $# files re-encoded, expected 20"
 check fixed "$@"
 # each file's verdict, and whether any still needs fixing; the verdicts'
 # check and the fixes' check read this
@@ -156,7 +172,7 @@ for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
                                  "; ".join(f["words"] for f in o["fixes"])))
 PY
 cut -d'|' -f1-4 "$work/fixed.table"
-[ "$(wc -l <"$work/fixed.table")" = 15 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 15"
+[ "$(wc -l <"$work/fixed.table")" = 20 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 20"
 fixed_plays() {
     while IFS='|' read -r name verdict codes notes reasons fixes; do
         [ "$verdict" = plays ] || fail "fixes: $name: $verdict: $reasons"

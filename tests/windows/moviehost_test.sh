@@ -4,7 +4,9 @@
 #   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR CHROMIUM
 # With MOVIEHOST_TEST_PART=batch it checks the corpus of what content makers
 # bring, and batches in which a player dies or hangs, instead (no CHROMIUM);
-# with MOVIEHOST_TEST_PART=jobs, several files at once (check --jobs).
+# with MOVIEHOST_TEST_PART=jobs, several files at once (check --jobs); with
+# MOVIEHOST_TEST_PART=content, what files ask for beyond one picture and one
+# sound track.
 set -u
 wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
 part="${MOVIEHOST_TEST_PART:-main}"
@@ -55,6 +57,11 @@ rm -rf "$work"; mkdir -p "$work"
 if [ "$part" = batch ]; then
     . "$(dirname "$0")/moviehost_batch_test.sh"
     [ "$failures" = 0 ] && echo "moviehost batches: all checks passed"
+    exit "$failures"
+fi
+if [ "$part" = content ]; then
+    . "$(dirname "$0")/moviehost_content_test.sh"
+    [ "$failures" = 0 ] && echo "moviehost, what the files ask for: all checks passed"
     exit "$failures"
 fi
 if [ "$part" = jobs ]; then

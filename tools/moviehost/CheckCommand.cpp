@@ -104,6 +104,8 @@ PathFacts ObservePath(const std::string& file, const AnsiPath& ansi)
     return path;
 }
 
+}  // namespace
+
 // What the file's own header says, read a few bytes at a time.
 ContainerFacts ReadContainerFile(const std::string& file)
 {
@@ -124,6 +126,8 @@ ContainerFacts ReadContainerFile(const std::string& file)
     CloseHandle(h);
     return facts;
 }
+
+namespace {
 
 // When frames are looked at, once the first picture has reached the screen
 // (`first`, seconds after Play): spread over the length for a full check, the

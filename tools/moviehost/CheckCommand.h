@@ -41,6 +41,11 @@ struct CheckResult {
 // The window is the host's: 1024x768 client area, black background.
 CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, const CheckSettings& settings);
 
+// What the file's own header says (no platform call but reading the file):
+// the parent reads it too for a player that gave no answer, whose likely
+// cause the header may show.
+ContainerFacts ReadContainerFile(const std::string& file);
+
 // Pumps the window's messages for `ms`; false once the window is gone.
 bool Pump(HWND window, DWORD ms);
 

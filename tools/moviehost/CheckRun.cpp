@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CheckCommand.h"
 #include "ChildProcess.h"
 #include "Desktop.h"
 #include "FactsJson.h"
@@ -127,6 +128,7 @@ bool OutcomeOf(const Player& child, const std::string& file, const PlatformFacts
         facts.path.file = file;
         facts.process = child.end();
         if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
+        facts.container = ReadContainerFile(file);  // a size change in it is the likely cause of a hang
     }
     // judged once, here, knowing what the platform does with every movie
     facts.platform = platform;

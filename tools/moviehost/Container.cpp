@@ -1,8 +1,10 @@
 #include "Container.h"
+#include "ContainerStreams.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace {
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t Be32(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 uint64_t Be64(const unsigned char* p) { return static_cast<uint64_t>(Be32(p)) << 32 | Be32(p + 4); }
 bool Is(const unsigned char* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
@@ -83,6 +86,32 @@ std::string TypeName(const unsigned char* type)
     return std::string(reinterpret_cast<const char*>(type), 4);
 }
 
+// The words for a sound format's tag (WAVEFORMATEX's wFormatTag), as the
+// tools that make such files name them.
+std::string SoundCodecOfTag(uint16_t tag)
+{
+    switch (tag) {
+    case 0x0001: return "PCM";
+    case 0x0002: return "MS ADPCM";
+    case 0x0003: return "PCM (floating point)";
+    case 0x0006: return "A-law";
+    case 0x0007: return "\xC2\xB5-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0031: return "GSM 6.10";
+    case 0x0050: return "MPEG audio";
+    case 0x0055: return "MP3";
+    case 0x00FF: case 0x1610: case 0x706D: return "AAC";
+    case 0x0160: case 0x0161: case 0x0162: case 0x0163: return "WMA";
+    case 0x2000: return "AC-3";
+    case 0x2001: return "DTS";
+    case 0xFFFE: return "PCM (extensible)";
+    default: break;
+    }
+    char words[32];
+    std::snprintf(words, sizeof words, "format tag 0x%04X", tag);
+    return words;
+}
+
 // AVI: RIFF 'AVI ' -> LIST 'hdrl' -> 'avih' and LIST 'strl' -> 'strh'. The
 // video stream's header counts frames of all its parts; the main header's
 // count may be that of the first part only, so it is the fallback.
@@ -90,6 +119,7 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
 {
     Length mainLength, videoLength;
     bool videoSeen = false, audioSeen = false;
+    char lastStream = 'o';  // the kind of the stream whose header came last
     // chunks of the RIFF body, then of the 'hdrl' list, then of each 'strl'
     // in the order of the streams
     struct Span { size_t begin, end; };
@@ -138,6 +168,12 @@ void ReadAviHeader(const unsigned char* data, size_t size, ContainerFacts& facts
                     audioSeen = true;
                     if (startAt.has) facts.audioStart = startAt.seconds;
                 }
+                // a sound stream's codec is its format's ('strf'); one without says so
+                if (audio) facts.soundCodecs.push_back("a format its header does not give");
+                lastStream = video ? 'v' : audio ? 'a' : 'o';
+            } else if (inHeader && Is(chunk, "strf") && length >= 2 && lastStream == 'a' && !facts.soundCodecs.empty()) {
+                facts.soundCodecs.back() = SoundCodecOfTag(Le16(data + body));
+                lastStream = 'o';
             }
             at = body + length + (length & 1);
         }
@@ -209,6 +245,75 @@ void ReadAviChunks(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
     }
     // fewer bytes than a chunk's header after the last whole part
     if (at > 0 && at < fileSize && fileSize - at < 8) facts.bytesAfterMovie = fileSize - at;
+}
+
+// The picture size a JPEG frame's header gives (its start of frame), read
+// from the first bytes of the frame; false when it is no JPEG frame.
+bool JpegSize(const unsigned char* p, size_t n, int32_t& width, int32_t& height)
+{
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
+    for (size_t at = 2; at + 9 <= n;) {
+        if (p[at] != 0xFF) return false;
+        const unsigned char marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // fill bytes before a marker
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            height = p[at + 5] << 8 | p[at + 6];
+            width = p[at + 7] << 8 | p[at + 8];
+            return width > 0 && height > 0;
+        }
+        at += 2 + (p[at + 2] << 8 | p[at + 3]);
+    }
+    return false;
+}
+
+// An AVI of JPEG frames (MJPEG) says each frame's size in the frame itself:
+// the frames of the 'movi' list, the first video stream's, are looked at for
+// a size other than the first, a frame's header at a time. A stream whose
+// first frames are no JPEG is no such AVI.
+void ReadAviFrameSizes(uint64_t fileSize, const ReadAt& read, ContainerFacts& facts)
+{
+    uint64_t movi = 0, moviEnd = 0;
+    for (uint64_t at = 12; at + 12 <= fileSize && !movi;) {
+        unsigned char h[12];
+        if (read(at, h, 12) != 12) return;
+        const uint64_t length = Le32(h + 4);
+        if (Is(h, "LIST") && Is(h + 8, "movi")) {
+            movi = at + 12;
+            moviEnd = std::min(fileSize, at + 8 + length);
+        }
+        at += 8 + length + (length & 1);
+    }
+    int work = 0, notJpeg = 0;
+    for (uint64_t at = movi; movi && at + 8 <= moviEnd && ++work < kMaxWork;) {
+        unsigned char h[8];
+        if (read(at, h, 8) != 8) return;
+        const uint32_t length = Le32(h + 4);
+        if (Is(h, "LIST")) {  // a 'rec ' list of frames: into it
+            at += 12;
+            continue;
+        }
+        if (h[0] == '0' && h[1] == '0' && (h[3] == 'c' || h[3] == 'b') && h[2] == 'd') {
+            unsigned char frame[1024];
+            const size_t got = read(at + 8, frame, std::min<size_t>(length, sizeof frame));
+            int32_t width = 0, height = 0;
+            if (!JpegSize(frame, got, width, height)) {
+                if (length && ++notJpeg >= 8 && !facts.firstWidth) return;
+            } else if (!facts.firstWidth) {
+                facts.firstWidth = width;
+                facts.firstHeight = height;
+            } else if (width != facts.firstWidth || height != facts.firstHeight) {
+                facts.sizeChanges = true;
+                facts.laterWidth = width;
+                facts.laterHeight = height;
+                facts.sizeChangeWhere = "a later frame's own header";
+                return;
+            }
+        }
+        at += 8 + static_cast<uint64_t>(length) + (length & 1);
+    }
 }
 
 // The movie header's timescale and duration, in either of its two versions.
@@ -322,7 +427,14 @@ struct Track {
     // chunks' offsets, the samples in each and each sample's size.
     bool framesListed = false;  // the table was read whole and holds a sample
     uint64_t framesEnd = 0;
-};
+    bool listed = false;      // it has an edit list
+    bool trims = false;       // its first edit that is not empty starts inside its media
+    int64_t mediaTime = 0;    // where that edit starts, media timescale units
+    uint64_t presented = 0;   // movie timescale units all its edits present
+    uint32_t mediaTimescale = 0;
+    int64_t firstOffset = 0;  // the first sample's composition offset ('ctts'), media units
+    // its sample descriptions: the first one's format, and each visual one's size
+    char format[4] = {};
 
 // Entries of a sample table looked at: a long film's tracks hold a few
 // hundred thousand samples; past this the table is not read.
@@ -344,7 +456,7 @@ bool ReadTable(Boxes& boxes, const BoxHeader& box, uint64_t at, size_t before, s
 }
 
 // A track's sample table: where its frames end in the file.
-void ReadSampleTable(Boxes& boxes, const BoxHeader& stbl, uint64_t at, Track& track)
+void ReadFrameTable(Boxes& boxes, const BoxHeader& stbl, uint64_t at, Track& track)
 {
     std::vector<uint64_t> chunks;
     std::vector<std::pair<uint32_t, uint32_t>> perChunk;  // (first chunk from 1, samples in each)
@@ -402,6 +514,88 @@ void ReadSampleTable(Boxes& boxes, const BoxHeader& stbl, uint64_t at, Track& tr
     track.framesListed = true;
     track.framesEnd = end;
 }
+    uint32_t descriptions = 0;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    uint8_t objectType = 0;   // of an 'mp4a' description's decoder ('esds'), 0 when not read
+};
+
+constexpr uint32_t kMaxDescriptions = 16;
+
+// The object type of the decoder an 'esds' box names: the descriptors'
+// tags and their lengths of up to four bytes, read inside the box only.
+uint8_t ObjectType(const unsigned char* p, size_t n)
+{
+    size_t at = 4;  // version and flags
+    const auto descriptor = [&](unsigned char tag) -> bool {
+        if (at >= n || p[at] != tag) return false;
+        ++at;
+        for (int i = 0; i < 4 && at < n; ++i)
+            if (!(p[at++] & 0x80)) break;
+        return at < n;
+    };
+    if (!descriptor(0x03)) return 0;
+    if (at + 3 > n) return 0;
+    const unsigned char flags = p[at + 2];
+    at += 3;
+    if (flags & 0x80) at += 2;                          // depends on another stream
+    if (flags & 0x40) at += at < n ? 1 + p[at] : 0;     // a URL, its length first
+    if (flags & 0x20) at += 2;                          // an OCR stream
+    if (!descriptor(0x04)) return 0;
+    return p[at];
+}
+
+// A track's sample descriptions ('stsd'): how many, the first one's format,
+// the size of each that is a picture's, the first sound one's decoder.
+void ReadDescriptions(Boxes& boxes, const BoxHeader& stsd, uint64_t at, Track& track)
+{
+    unsigned char p[8];
+    if (boxes.Body(stsd, at, p, 8) != 8) return;
+    const uint32_t count = std::min(Be32(p + 4), kMaxDescriptions);
+    const uint64_t end = at + stsd.size;
+    uint64_t entry = at + stsd.headerSize + 8;
+    const bool visual = std::memcmp(track.handler, "vide", 4) == 0;
+    for (uint32_t i = 0; i < count && entry < end; ++i) {
+        BoxHeader box;
+        if (boxes.At(entry, end, box) != Header::kWhole || box.size > end - entry) return;
+        ++track.descriptions;
+        if (i == 0) std::memcpy(track.format, box.type, 4);
+        unsigned char e[36];
+        if (visual && boxes.Body(box, entry, e, sizeof e) == sizeof e)
+            track.sizes.emplace_back(Be16(e + 24), Be16(e + 26));
+        if (i == 0 && Is(box.type, "mp4a")) {
+            // an audio sample entry of version 0 or 1 (QuickTime's adds 16
+            // bytes), then its boxes: the 'esds' among them
+            unsigned char head[10];
+            const size_t n = boxes.Body(box, entry, head, sizeof head);
+            const uint16_t version = n == sizeof head ? Be16(head + 8) : 0;
+            const uint64_t first = entry + box.headerSize + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+            boxes.Children(first, entry + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                unsigned char d[64];
+                if (!Is(inner.type, "esds")) return;
+                const size_t got = boxes.Body(inner, w, d, sizeof d);
+                if (got) track.objectType = ObjectType(d, got);
+            });
+        }
+        entry += box.size;
+    }
+}
+
+// The sample table's boxes this reading wants: the descriptions, and the
+// first composition offset.
+void ReadSampleTable(Boxes& boxes, uint64_t begin, uint64_t end, Track& track)
+{
+    boxes.Children(begin, end, [&](const BoxHeader& box, uint64_t where) {
+        if (Is(box.type, "stsd")) {
+            ReadDescriptions(boxes, box, where, track);
+        } else if (Is(box.type, "ctts")) {
+            unsigned char p[16];
+            if (boxes.Body(box, where, p, sizeof p) != sizeof p || Be32(p + 4) == 0) return;
+            const uint32_t offset = Be32(p + 12);
+            // version 1 offsets are signed; version 0's were written signed by many tools too
+            track.firstOffset = static_cast<int32_t>(offset);
+        }
+    });
+}
 
 Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
 {
@@ -413,32 +607,120 @@ Track ReadTrack(Boxes& boxes, const BoxHeader& trak, uint64_t at)
             const size_t matrix = n > 0 && p[0] == 1 ? 52 : 40;
             if (n >= matrix + 36) track.rotation = Rotation(p + matrix);
         } else if (Is(box.type, "mdia")) {
+            // the handler first: the descriptions are read as its kind's
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
                 if (Is(inner.type, "hdlr") && boxes.Body(inner, w, p, 12) == 12) std::memcpy(track.handler, p + 8, 4);
-                if (Is(inner.type, "minf"))
-                    boxes.Children(w + inner.headerSize, w + inner.size, [&](const BoxHeader& table, uint64_t t) {
-                        if (Is(table.type, "stbl")) ReadSampleTable(boxes, table, t, track);
-                    });
+                if (Is(inner.type, "mdhd")) {
+                    const size_t n = boxes.Body(inner, w, p, 24);
+                    if (n >= 24 && p[0] == 1)
+                        track.mediaTimescale = Be32(p + 20);
+                    else if (n >= 16 && p[0] == 0)
+                        track.mediaTimescale = Be32(p + 12);
+                }
+            });
+            boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
+                if (!Is(inner.type, "minf")) return;
+                boxes.Children(w + inner.headerSize, w + inner.size, [&](const BoxHeader& m, uint64_t mw) {
+                    if (!Is(m.type, "stbl")) return;
+                    ReadFrameTable(boxes, m, mw, track);
+                    ReadSampleTable(boxes, mw + m.headerSize, mw + m.size, track);
+                });
             });
         } else if (Is(box.type, "edts")) {
             boxes.Children(where + box.headerSize, where + box.size, [&](const BoxHeader& inner, uint64_t w) {
                 if (!Is(inner.type, "elst") || boxes.Body(inner, w, p, 8) != 8) return;
+                track.listed = true;
                 const bool wide = p[0] == 1;
                 const uint32_t count = std::min(Be32(p + 4), kMaxEdits);
                 const size_t entry = wide ? 20 : 12;
+                bool framesSeen = false;
                 for (uint32_t i = 0; i < count; ++i) {
                     unsigned char e[20];
                     const uint64_t offset = w + inner.headerSize + 8 + i * entry;
                     if (offset + entry > w + inner.size || boxes.read()(offset, e, entry) != entry) return;
                     const bool empty = wide ? Be64(e + 8) == UINT64_MAX : Be32(e + 4) == kNotKnown32;
-                    if (!empty) return;  // only the edits before the first frame shift the start
                     const uint64_t duration = wide ? Be64(e) : Be32(e);
+                    track.presented = duration > UINT64_MAX - track.presented ? UINT64_MAX : track.presented + duration;
+                    if (framesSeen) continue;
+                    if (!empty) {
+                        // only the edits before the first frame shift the start
+                        framesSeen = true;
+                        const int64_t time = wide ? static_cast<int64_t>(Be64(e + 8)) : static_cast<int32_t>(Be32(e + 4));
+                        track.trims = time > 0;
+                        track.mediaTime = time;
+                        continue;
+                    }
                     track.emptyEdits = duration > UINT64_MAX - track.emptyEdits ? UINT64_MAX : track.emptyEdits + duration;
                 }
             });
         }
     });
     return track;
+}
+
+// The words for a sound track's format, as its sample description names it.
+std::string SoundCodecOfIso(const Track& t)
+{
+    if (Is(reinterpret_cast<const unsigned char*>(t.format), "mp4a")) {
+        switch (t.objectType) {
+        case 0x69: case 0x6B: return "MP3";
+        case 0xA5: return "AC-3";
+        case 0xA9: return "DTS";
+        case 0xDD: return "Vorbis";
+        default: return "AAC";  // 0x40, 0x66-0x68, or a description without a readable decoder
+        }
+    }
+    const struct {
+        const char* tag;
+        const char* words;
+    } kNames[] = {
+        {"ms\0\x11", "IMA ADPCM"}, {"ima4", "IMA ADPCM"}, {"ms\0\x02", "MS ADPCM"}, {".mp3", "MP3"},
+        {"ms\0\x55", "MP3"},       {"ac-3", "AC-3"},      {"ec-3", "E-AC-3"},     {"Opus", "Opus"},
+        {"fLaC", "FLAC"},           {"alac", "ALAC"},      {"sowt", "PCM"},        {"twos", "PCM"},
+        {"lpcm", "PCM"},            {"raw ", "PCM"},       {"in24", "PCM"},        {"fl32", "PCM"},
+        {"alaw", "A-law"},          {"ulaw", "\xC2\xB5-law"}, {"samr", "AMR"},
+    };
+    for (const auto& n : kNames)
+        if (std::memcmp(t.format, n.tag, 4) == 0) return n.words;
+    const std::string tag = TypeName(reinterpret_cast<const unsigned char*>(t.format));
+    return tag.empty() ? "an unnamed format" : "'" + tag + "'";
+}
+
+// A track's edits in seconds: what it skips of its own start is the first
+// edit's media time less the first frame's composition offset, which is
+// there only to make room for reordered frames.
+ContainerFacts::Edits EditsOf(const Track& t, uint32_t movieTimescale, const Length& emptyBefore)
+{
+    ContainerFacts::Edits e;
+    e.listed = t.listed;
+    if (emptyBefore.has) e.emptyBefore = emptyBefore.seconds;
+    if (t.trims && t.mediaTimescale && t.mediaTime > t.firstOffset) {
+        const Length trimmed = Believe(static_cast<double>(t.mediaTime - t.firstOffset) / t.mediaTimescale, "");
+        if (trimmed.has) e.trimmedStart = trimmed.seconds;
+    }
+    const Length presented = Believe(movieTimescale ? static_cast<double>(t.presented) / movieTimescale : 0.0, "");
+    e.hasPresented = t.listed && presented.has;
+    if (e.hasPresented) e.presented = presented.seconds;
+    return e;
+}
+
+// The picture sizes of the first video track's sample descriptions: the
+// first, and the first other one after it.
+void SizesOf(const Track& t, ContainerFacts& facts)
+{
+    for (const auto& size : t.sizes) {
+        if (size.first <= 0 || size.second <= 0) continue;
+        if (!facts.firstWidth) {
+            facts.firstWidth = size.first;
+            facts.firstHeight = size.second;
+        } else if (size.first != facts.firstWidth || size.second != facts.firstHeight) {
+            facts.sizeChanges = true;
+            facts.laterWidth = size.first;
+            facts.laterHeight = size.second;
+            facts.sizeChangeWhere = "a second sample description";
+            return;
+        }
+    }
 }
 
 // One 'moov' box: the movie header and the tracks. False when it has no
@@ -481,11 +763,15 @@ bool ReadMovie(Boxes& boxes, const BoxHeader& moov, uint64_t at, ContainerFacts&
             videoSeen = true;
             facts.rotation = t.rotation;
             if (start.has) facts.videoStart = start.seconds;
+            facts.videoEdits = EditsOf(t, timescale, start);
+            SizesOf(t, facts);
         }
         if (audio && !audioSeen) {
             audioSeen = true;
             if (start.has) facts.audioStart = start.seconds;
+            facts.audioEdits = EditsOf(t, timescale, start);
         }
+        if (audio) facts.soundCodecs.push_back(SoundCodecOfIso(t));
     }
     return true;
 }
@@ -678,7 +964,16 @@ ContainerFacts ReadContainer(uint64_t fileSize, const ReadAt& read)
         data.resize(read(0, data.data(), data.size()));
         ReadAviHeader(data.data(), data.size(), facts);
         ReadAviChunks(fileSize, read, facts);
+        ReadAviFrameSizes(fileSize, read, facts);
         return facts;
+    }
+    switch (facts.format) {
+    case FileFormat::kMatroska: case FileFormat::kWebm: ReadMatroska(fileSize, read, facts); return facts;
+    case FileFormat::kMpegTs: ReadTransportStream(fileSize, read, 188, facts); return facts;
+    case FileFormat::kM2ts: ReadTransportStream(fileSize, read, 192, facts); return facts;
+    case FileFormat::kMpegPs: ReadProgramStream(fileSize, read, facts); return facts;
+    case FileFormat::kMpegVideo: ReadVideoStream(fileSize, read, facts); return facts;
+    default: break;
     }
     ReadIsoMedia(fileSize, read, facts);
     if (facts.kind == ContainerFacts::Kind::kIsoMedia)

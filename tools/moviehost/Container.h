@@ -2,7 +2,8 @@
 // format from the first bytes, and for AVI and ISO media (MP4/MOV) its
 // streams, the length its header declares, the turn its video track asks
 // for, when each track starts and whether its data runs past the end of the
-// file. Files come from anyone, so every size in them is checked against the
+// file; each track's edits, every sound track's codec, and a picture size
+// that changes, for Matroska and MPEG streams too (ContainerStreams.h). Files come from anyone, so every size in them is checked against the
 // bytes there are, every number against what a movie can be, and the work
 // is bounded however the boxes nest.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace moviehost {
 
@@ -78,6 +80,31 @@ struct ContainerFacts {
     int rotation = 0;             // degrees the video track asks to be turned: 0, 90, 180 or 270
     double videoStart = 0.0;      // seconds into the movie the first video track begins (empty edits)
     double audioStart = 0.0;      // the same for the first sound track
+
+    // A track's edit list, as the file presents the track: how long it
+    // stays empty before its first frame, how much of its own start it
+    // skips (beyond the few frames' offset that reordered frames need, which
+    // every encoder with B-frames writes), and how long it lasts.
+    struct Edits {
+        bool listed = false;         // the track has an edit list ('elst')
+        double emptyBefore = 0.0;    // seconds of empty edits before its first frame
+        double trimmedStart = 0.0;   // seconds of its own frames skipped at its start
+        bool hasPresented = false;
+        double presented = 0.0;      // seconds its edits present, empty ones included
+    };
+    Edits videoEdits, audioEdits;    // of the first video and the first sound track
+
+    // Every sound track's codec, in the file's order, in the words a content
+    // maker knows ("AAC", "IMA ADPCM"), or its tag when it is none of those.
+    std::vector<std::string> soundCodecs;
+
+    // A picture size other than the first, where the file's own headers give
+    // one: a second sample description of another size, a later sequence
+    // header of another size.
+    bool sizeChanges = false;
+    int32_t firstWidth = 0, firstHeight = 0;   // the first size the headers give; 0 when none does
+    int32_t laterWidth = 0, laterHeight = 0;   // the first other size after it
+    std::string sizeChangeWhere;               // "a second sample description", "a later sequence header"
 
     bool hasIndex = false;        // ISO media: a whole 'moov' box with its movie header
     bool runsPastEnd = false;     // a box or chunk declares more bytes than the file holds

@@ -55,6 +55,8 @@ struct GraphFacts {
     int32_t renderStatus = 0;          // what RenderFile returned
     std::string renderStatusWords;     // the platform's words for it, with the number
 
+    int soundRenderers = 0;            // sound renderers a stream reaches: one a sound track the graph plays
+
     unsigned soundDevices = 0;         // sound output devices of this machine
     std::string wineVersion;           // "8.0" under Wine, empty on Windows
 };
@@ -96,6 +98,11 @@ struct PictureFacts {
     std::string notComparedWhy;      // when they could not be, why, in words (empty: not tried)
     int32_t frameWidth = 0, frameHeight = 0;  // the frames' own size
     std::vector<PictureSample> samples;       // the looks with a frame to be held against, in time order
+    // The screen alone, every look, compared or not: how long it kept the
+    // picture of its first look (from the first look to the last that still
+    // showed it), to see a first frame held.
+    bool hasFirstHeld = false;
+    double firstLookAt = 0.0, firstHeldUntil = 0.0;  // seconds after Play
 };
 
 struct ScreenFacts {

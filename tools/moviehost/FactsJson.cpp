@@ -90,6 +90,29 @@ void GetIfGiven(const json& value, const char* key, T& out)
 {
     if (value.contains(key)) Get(value, key, out);
 }
+double NumberIfThere(const json& value, const char* key)
+{
+    return value.contains(key) ? NumberOf(value, key) : 0.0;
+}
+
+json ToJson(const ContainerFacts::Edits& e)
+{
+    return {{"listed", e.listed},
+            {"empty_before", Number(e.emptyBefore)},
+            {"trimmed_start", Number(e.trimmedStart)},
+            {"has_presented", e.hasPresented},
+            {"presented", Number(e.presented)}};
+}
+void EditsFromJson(const json& v, const char* key, ContainerFacts::Edits& e)
+{
+    if (!v.contains(key)) return;
+    const json& o = v.at(key);
+    Get(o, "listed", e.listed);
+    e.emptyBefore = NumberOf(o, "empty_before");
+    e.trimmedStart = NumberOf(o, "trimmed_start");
+    Get(o, "has_presented", e.hasPresented);
+    e.presented = NumberOf(o, "presented");
+}
 
 json ToJson(const PathFacts& p)
 {
@@ -149,7 +172,16 @@ json ToJson(const ContainerFacts& c)
             {"cut_box", c.cutBox},
             {"bytes_after_movie", c.bytesAfterMovie},
             {"long_box", c.longBox},
-            {"avi_index_missing", c.aviIndexMissing}};
+            {"avi_index_missing", c.aviIndexMissing},
+            {"video_edits", ToJson(c.videoEdits)},
+            {"audio_edits", ToJson(c.audioEdits)},
+            {"sound_codecs", c.soundCodecs},
+            {"size_changes", c.sizeChanges},
+            {"first_width", c.firstWidth},
+            {"first_height", c.firstHeight},
+            {"later_width", c.laterWidth},
+            {"later_height", c.laterHeight},
+            {"size_change_where", c.sizeChangeWhere}};
 }
 void FromJson(const json& v, ContainerFacts& c)
 {
@@ -173,6 +205,15 @@ void FromJson(const json& v, ContainerFacts& c)
     GetIfGiven(v, "bytes_after_movie", c.bytesAfterMovie);
     GetIfGiven(v, "long_box", c.longBox);
     GetIfGiven(v, "avi_index_missing", c.aviIndexMissing);
+    EditsFromJson(v, "video_edits", c.videoEdits);
+    EditsFromJson(v, "audio_edits", c.audioEdits);
+    GetIfGiven(v, "sound_codecs", c.soundCodecs);
+    GetIfGiven(v, "size_changes", c.sizeChanges);
+    GetIfGiven(v, "first_width", c.firstWidth);
+    GetIfGiven(v, "first_height", c.firstHeight);
+    GetIfGiven(v, "later_width", c.laterWidth);
+    GetIfGiven(v, "later_height", c.laterHeight);
+    GetIfGiven(v, "size_change_where", c.sizeChangeWhere);
 }
 
 json ToJson(const GraphFacts& g)
@@ -192,7 +233,8 @@ json ToJson(const GraphFacts& g)
             {"render_status", g.renderStatus},
             {"render_status_words", g.renderStatusWords},
             {"sound_devices", g.soundDevices},
-            {"wine_version", g.wineVersion}};
+            {"wine_version", g.wineVersion},
+            {"sound_renderers", g.soundRenderers}};
 }
 void FromJson(const json& v, GraphFacts& g)
 {
@@ -210,6 +252,7 @@ void FromJson(const json& v, GraphFacts& g)
     Get(v, "probe_rendered", g.probeRendered);
     Get(v, "render_status", g.renderStatus);
     Get(v, "render_status_words", g.renderStatusWords);
+    GetIfGiven(v, "sound_renderers", g.soundRenderers);
     Get(v, "sound_devices", g.soundDevices);
     Get(v, "wine_version", g.wineVersion);
 }
@@ -279,7 +322,10 @@ json ToJson(const ScreenFacts& s)
               {"not_compared_why", s.picture.notComparedWhy},
               {"frame_width", s.picture.frameWidth},
               {"frame_height", s.picture.frameHeight},
-              {"samples", pictures}}}};
+              {"samples", pictures},
+              {"has_first_held", s.picture.hasFirstHeld},
+              {"first_look_at", Number(s.picture.firstLookAt)},
+              {"first_held_until", Number(s.picture.firstHeldUntil)}}}};
 }
 void FromJson(const json& v, ScreenFacts& s)
 {
@@ -304,6 +350,9 @@ void FromJson(const json& v, ScreenFacts& s)
         FromJson(x, sample);
         s.picture.samples.push_back(sample);
     }
+    GetIfGiven(p, "has_first_held", s.picture.hasFirstHeld);
+    s.picture.firstLookAt = NumberIfThere(p, "first_look_at");
+    s.picture.firstHeldUntil = NumberIfThere(p, "first_held_until");
 }
 
 json ToJson(const ProcessFacts& p)

@@ -196,6 +196,77 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
     }
 }
 
+// A look before the video is to start that shows no picture: the window
+// black as the file asks, no gap in the picture.
+bool BlackAsAsked(const ContainerFacts& c, const ScreenSample& s)
+{
+    return c.videoStreams > 0 && c.videoStart >= kStartTolerance && s.at < c.videoStart - kStartTolerance &&
+           s.coverage == 0.0;
+}
+
+// The file's sound tracks against the sound renderers the graph fed: none
+// fed, with nothing left over for want of a device, is sound the platform
+// drops; more than one fed is heard mixed.
+void SoundTracksRule(const Facts& f, std::vector<Reason>& partial)
+{
+    const ContainerFacts& c = f.container;
+    const GraphFacts& g = f.graph;
+    const int tracks = std::max<int>(static_cast<int>(c.soundCodecs.size()), c.audioStreams);
+    if (g.soundRenderers >= 2) {
+        const int all = std::max(tracks, g.soundRenderers);
+        const std::string which = g.soundRenderers < all ? std::to_string(g.soundRenderers)
+                                  : all == 2             ? "both"
+                                                         : "all " + std::to_string(all);
+        partial.push_back(Make(ReasonCode::kSoundTracksMixed, {which}, {double(all)}));
+        return;
+    }
+    if (tracks == 0 || c.soundCodecs.empty() || g.hasAudioRenderer || g.audioLeftOver) return;
+    std::vector<std::string> codecs;
+    for (const std::string& codec : c.soundCodecs)
+        if (std::find(codecs.begin(), codecs.end(), codec) == codecs.end()) codecs.push_back(codec);
+    std::string named;
+    for (size_t i = 0; i < codecs.size(); ++i) named += (i ? ", " : "") + codecs[i];
+    partial.push_back(Make(ReasonCode::kSoundNotPlayed, {named}));
+}
+
+// The video's edits against what the screen showed: a video to start after
+// its sound shown from Play, a trimmed start held as a still. True when the
+// late start was shown early (the note of a black window then is wrong).
+bool EditsRule(const Facts& f, std::vector<Reason>& partial)
+{
+    const ContainerFacts& c = f.container;
+    const PictureFacts& picture = f.screen.picture;
+    bool ahead = false;
+    const double late = c.videoStart - c.audioStart;
+    if (c.audioStreams > 0 && c.videoStreams > 0 && late >= kStartTolerance) {
+        for (const ScreenSample& s : f.screen.samples)
+            ahead = ahead || (s.at < c.videoStart - kStartTolerance && s.coverage > 0.0);
+        if (ahead) partial.push_back(Make(ReasonCode::kVideoAheadOfSound, {}, {late}));
+    }
+    const double trimmed = c.videoEdits.trimmedStart;
+    if (trimmed >= kTrimmedStartTolerance && picture.hasFirstHeld &&
+        picture.firstHeldUntil >= kTrimmedHeldShare * trimmed) {
+        const bool sound = c.audioStreams > 0 && c.audioEdits.trimmedStart < kTrimmedStartTolerance;
+        partial.push_back(Make(ReasonCode::kTrimmedStartHeld, {sound ? "the picture behind its sound" : ""},
+                               {trimmed, picture.firstHeldUntil}));
+    }
+    return ahead;
+}
+
+// A picture size that changes, where the player stopped answering: the
+// likely cause; where it answered, a note.
+void SizeChangeRule(const Facts& f, Judgement& j)
+{
+    const ContainerFacts& c = f.container;
+    if (!c.sizeChanges) return;
+    const std::vector<double> sizes{double(c.firstWidth), double(c.firstHeight), double(c.laterWidth),
+                                    double(c.laterHeight)};
+    if (f.process.end == ProcessFacts::End::kNoAnswer)
+        j.reasons.push_back(Make(ReasonCode::kSizeChangeNoAnswer, {c.sizeChangeWhere}, sizes));
+    else if (f.process.end == ProcessFacts::End::kAnswered)
+        j.notes.push_back(Make(ReasonCode::kSizeChanges, {c.sizeChangeWhere}, sizes));
+}
+
 }  // namespace
 
 namespace {
@@ -288,7 +359,10 @@ Judgement JudgeWhatWasSeen(const Facts& f)
 {
     Judgement j;
     j.verdict = Verdict::kDoesNotPlay;
-    if (PlayerFailed(f.process, j)) return j;
+    if (PlayerFailed(f.process, j)) {
+        SizeChangeRule(f, j);
+        return j;
+    }
     if (PathFails(f.path, j)) return j;
 
     const GraphFacts& g = f.graph;
@@ -306,14 +380,17 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     j.hasEnd = p.ended && p.playingBeforePlay && !p.windowGone;
     j.end = p.stoppedAt;
     double coverageSum = 0.0, coverageMax = 0.0;
+    size_t counted = 0;
     bool outside = false;
     for (const ScreenSample& s : f.screen.samples) {
+        outside = outside || s.drawnOutside;
+        if (BlackAsAsked(f.container, s)) continue;
         coverageSum += s.coverage;
         coverageMax = std::max(coverageMax, s.coverage);
-        outside = outside || s.drawnOutside;
+        ++counted;
     }
     j.hasCoverage = !f.screen.samples.empty();
-    if (j.hasCoverage) j.coverage = coverageSum / f.screen.samples.size();
+    if (j.hasCoverage && counted) j.coverage = coverageSum / counted;
     // Held against the movie's own frames, the screen's pure black is picture
     // where the frame is black there: the coverage is that of the comparison.
     const PictureFacts& picture = f.screen.picture;
@@ -373,8 +450,11 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     const double first = hasAudio && hasVideo ? std::min(c.videoStart, c.audioStart) : hasVideo ? c.videoStart : c.audioStart;
     if (first >= kStartTolerance)
         j.notes.push_back(Make(ReasonCode::kStartsLate, {}, {first}));
-    if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance)
+    const bool shownAhead = videoToModule && EditsRule(f, partial);
+    if (hasAudio && hasVideo && c.videoStart - c.audioStart >= kStartTolerance && !shownAhead)
         j.notes.push_back(Make(ReasonCode::kVideoStartsLate, {}, {c.videoStart - c.audioStart}));
+    SoundTracksRule(f, partial);
+    SizeChangeRule(f, j);
 
     if (videoToModule) PictureRule(f, outside, partial, j.notes);
     // The platform may read the length from what the file holds: a file cut

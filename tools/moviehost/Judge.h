@@ -20,6 +20,12 @@ constexpr double kCutOffShare = 0.1;
 // A track that begins this late is named: more than a frame or two.
 constexpr double kStartTolerance = 0.05;
 
+// A trimmed start is named from this long on: more than the spacing of the
+// screen's looks at the start of a movie. It is held when the screen kept its
+// first picture for at least this share of it.
+constexpr double kTrimmedStartTolerance = 0.25;
+constexpr double kTrimmedHeldShare = 0.5;
+
 Judgement Judge(const Facts& facts);
 
 // How long a player waits for a movie's end: the --timeout given (0 for

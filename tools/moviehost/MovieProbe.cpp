@@ -176,7 +176,10 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
         }
         if (isModulesRenderer) facts.windowlessConnected = anyInConnected;
         if (!hasOutput && videoIn && !isModulesRenderer) facts.otherVideoRenderers.push_back(FilterName(filter));
-        if (!hasOutput && audioIn) facts.hasAudioRenderer = true;
+        if (!hasOutput && audioIn) {
+            facts.hasAudioRenderer = true;
+            ++facts.soundRenderers;  // Wine gives each sound track a DirectSound renderer of its own
+        }
     }
     // Only a renderer that has a stream knows the movie's size: Wine 10's
     // windowless renderer reads through a null pointer when asked unconnected.

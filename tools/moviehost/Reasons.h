@@ -39,6 +39,11 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay };
     X(kNoVideo, 204)                                                                              \
     X(kSoundNotDecoded, 205)                                                                      \
     X(kNotWhatItsNameSays, 206)                                                                   \
+    X(kSoundNotPlayed, 207)                                                                       \
+    X(kSoundTracksMixed, 208)                                                                     \
+    X(kTrimmedStartHeld, 209)                                                                     \
+    X(kVideoAheadOfSound, 210)                                                                    \
+    X(kSizeChangeNoAnswer, 211)                                                                   \
                                                                                                   \
     X(kCutInsideDataNoIndex, 301)                                                                 \
     X(kNoIndex, 302)                                                                              \
@@ -94,6 +99,7 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay };
     X(kLengthNotFilledIn, 909)                                                                    \
     X(kLengthUnbelievable, 910)                                                                   \
     X(kNameSaysOtherFormat, 911)                                                                  \
+    X(kSizeChanges, 912)                                                                          \
     X(kPlayerLastPrinted, 920)                                                                    \
     X(kBytesAfterMovie, 921)                                                                      \
     X(kAviIndexMissing, 922)                                                                      \

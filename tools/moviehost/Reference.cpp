@@ -372,6 +372,12 @@ PictureFacts PictureWatch::Facts(const std::wstring& path)
 {
     PictureFacts facts;
     if (slots_.empty()) return facts;
+    // the screen's first picture, and the last look that still showed it
+    // before it changed: a first frame held, whatever the frames hold
+    facts.hasFirstHeld = true;
+    facts.firstLookAt = facts.firstHeldUntil = slots_[0].at;
+    for (size_t i = 1; i < slots_.size() && Sameness(slots_[0].grid, slots_[i].grid) >= kSameShare; ++i)
+        facts.firstHeldUntil = slots_[i].at;
     // decoding runs well faster than playing; a decoder slower than that
     // has the time the movie took and ten seconds more
     const double budget = 10.0 + slots_.back().stream;

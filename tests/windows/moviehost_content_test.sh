@@ -1,0 +1,53 @@
+# Sourced by moviehost_test.sh (MOVIEHOST_TEST_PART=content), with its run,
+# fail, winpath and block: what a file asks for beyond one picture track and
+# one sound track, held against what the platform did with it. The machine
+# is given a sound device (a null ALSA device), so that the sound tracks a
+# graph plays can be seen; each file's verdict, its codes and words of its
+# reasons, and the known platform fault its checks meet.
+mkdir -p "$work/sound-home"
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/sound-home/.asoundrc"
+cat >"$work/content.table" <<'TABLE'
+check-two-sounds.mp4|partial:208|both of its 2 sound tracks play at once: the player hears them mixed|wine10-rectangle
+check-two-sounds-matroska.mkv|partial:208|both of its 2 sound tracks play at once|wine10-rectangle
+check-ima-adpcm.avi|partial:207|its sound (IMA ADPCM) reaches no sound renderer|wine10-rectangle
+check-ms-adpcm.avi|plays||wine10-rectangle
+check-edit-trimmed.mp4|partial:209|its edit list starts it 2.00 s into its frames|wine10-rectangle
+check-late-video.mp4|partial:210|the picture runs 1.00 s ahead of its sound|wine10-rectangle
+check-size-change.avi|does not play:605,211|from 320x240 to 640x480 (a later frame's own header)|wine10-rectangle
+check-sound.mp4|plays||wine10-rectangle
+TABLE
+set --
+while IFS='|' read -r file verdict words fault; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/content.table"
+# --timeout 10: the size change's player hangs and is stopped after 25 s;
+# the others end within 4 s of Play, in well under their 25 s
+status=0
+HOME="$work/sound-home" "$wine_run" "$exe" check --timeout 10 --json -- "$@" >"$work/content.out" \
+    2>"$work/content.err" || status=$?
+[ "$status" = 1 ] || fail "content: exit status $status, expected 1"
+# each file's line as text: verdict, codes, notes' codes, reasons
+python3 - "$work/content.out" "$work" <<'PY' || fail "content: the lines are not read"
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
+    o = json.loads(line)
+    if o.get("kind") != "file": continue
+    with open("%s/content.%s" % (sys.argv[2], o["file"].split("\\")[-1]), "w", encoding="utf-8") as out:
+        out.write("%s\n%s\n%s\n%s\n" % (o["verdict"], " ".join(map(str, o["codes"])),
+                                        " ".join(map(str, o["warning_codes"])), " ".join(o["reasons"])))
+PY
+content_row() {
+    got="$work/content.$file"
+    [ -f "$got" ] || { fail "content: $file was not checked"; return; }
+    [ "$(sed -n 1p "$got")" = "${verdict%%:*}" ] || fail "content: $file is $(sed -n 1p "$got"), not ${verdict%%:*}: $(sed -n 4p "$got")"
+    case "$verdict" in *:*) codes="${verdict#*:}" ;; *) codes="" ;; esac
+    for c in $(echo "$codes" | tr ',' ' '); do
+        case " $(sed -n 2p "$got") " in *" $c "*) ;; *) fail "content: $file has the codes '$(sed -n 2p "$got")', without $c" ;; esac
+    done
+    # a file that plays has no reason, and no note of sound not played or mixed
+    [ -n "$codes" ] || [ -z "$(sed -n 2p "$got")" ] || fail "content: $file has the codes '$(sed -n 2p "$got")'"
+    [ -z "$words" ] || sed -n 4p "$got" | grep -qF -- "$words" || fail "content: $file: reasons lack '$words': $(sed -n 4p "$got")"
+}
+# the ignored rectangle makes every movie partial with the platform's 430
+rectangle_named() { sed -n 2p "$work/content.$file" | grep -qw 430; }
+while IFS='|' read -r file verdict words fault; do
+    marked "${fault:-none}" rectangle_named content_row
+done <"$work/content.table"
