@@ -22,6 +22,12 @@ constexpr double kStartTolerance = 0.05;
 
 Judgement Judge(const Facts& facts);
 
+// A file whose every reason is of the machine's kind (Implies::kNotJudged)
+// is not judged: no observation failed the file itself. A reason of the
+// file's own keeps the verdict its rule gave, since that much is known of the
+// file whatever the machine missed. Judge ends with it.
+void SettleNotJudged(Judgement& judgement);
+
 // How long a player waits for a movie's end: the --timeout given (0 for
 // none), else one and a half times its length and 5 s more, or 15 s when its
 // length is not known.
