@@ -2,6 +2,10 @@
 // the program reads it: every fault's signature finds the line it printed
 // when it struck, and no other fault of its release claims that line; the
 // releases a fault is measured on; and a table that does not read says where.
+// Then what the check makes of a player that one of them ended: the file is
+// not judged, and the reason names the fault and the release, only on the
+// releases the fault was measured on.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,9 +13,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Batch.h"
+#include "FactsJson.h"
+#include "Judge.h"
 #include "PlatformFaultRegistry.h"
 
+using moviehost::ChildReader;
+using moviehost::Facts;
+using moviehost::FactsFromJson;
+using moviehost::FactsToJson;
 using moviehost::FindPlatformFault;
+using moviehost::Judge;
+using moviehost::Judgement;
+using moviehost::ProcessFacts;
+using moviehost::Reason;
+using moviehost::ReasonCode;
+using moviehost::Verdict;
 using moviehost::MeasuredOn;
 using moviehost::PlatformFault;
 using moviehost::PlatformFaultIn;
@@ -19,6 +36,7 @@ using moviehost::PlatformFaults;
 using moviehost::ReadPlatformFaults;
 using moviehost::SignatureIn;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -204,6 +222,149 @@ TEST(PlatformFaultTable, SaysWhereATableDoesNotRead)
         EXPECT_FALSE(ReadPlatformFaults(c.table, faults, error)) << c.table;
         EXPECT_THAT(error, StartsWith(std::string(c.line) + ": ")) << c.table;
         EXPECT_THAT(error, HasSubstr(c.why)) << c.table;
+    }
+}
+
+// A player that gave no answer, as its parent saw it end.
+Facts DeadPlayer(ProcessFacts::End end, uint32_t exitCode, const std::string& release, const std::string& printed)
+{
+    Facts f;
+    f.path.file = "check-width854.mp4";
+    f.process.end = end;
+    f.process.exitCode = exitCode;
+    f.process.limit = 45;
+    f.process.release = release;
+    f.process.excerpt = printed;
+    return f;
+}
+
+std::vector<int> Codes(const std::vector<Reason>& reasons)
+{
+    std::vector<int> out;
+    for (const Reason& r : reasons) out.push_back(static_cast<int>(r.code));
+    return out;
+}
+
+std::string AllWords(const std::vector<Reason>& reasons)
+{
+    std::string out;
+    for (const Reason& r : reasons) out += moviehost::Words(r) + "\n";
+    return out;
+}
+
+const char kVideoMeta854[] = "ERROR **: video meta uses 864x480 instead of 854x480";
+
+TEST(KnownPlatformFaultJudge, APlayerEndedByOneIsNotJudgedOnItsRelease)
+{
+    using End = ProcessFacts::End;
+    struct Case {
+        const char* what;
+        Facts facts;
+        Verdict verdict;
+        int code;
+        const char* fault;  // named in the reason; nullptr: none is
+        const char* end;    // the words of how the player ended, kept
+    } const cases[] = {
+        {"the 854-wide file's player, exit code 1", DeadPlayer(End::kExited, 1, "wine-10.0", kVideoMeta854),
+         Verdict::kNotJudged, 850, "wine10-video-meta", "exit code 1"},
+        {"the 636-wide file's player, crashed",
+         DeadPlayer(End::kCrashed, 0xC0000005u, "wine-10.0",
+                    "video meta uses 640x360 instead of 636x360 | Unhandled exception: page fault"),
+         Verdict::kNotJudged, 850, "wine10-video-meta", "crashed"},
+        {"a point release", DeadPlayer(End::kExited, 1, "wine-10.0.4", kVideoMeta854), Verdict::kNotJudged, 850,
+         "wine10-video-meta", "exit code 1"},
+        {"hung after the fault's words", DeadPlayer(End::kNoAnswer, 0, "wine-10.0", kVideoMeta854),
+         Verdict::kNotJudged, 850, "wine10-video-meta", "45 s"},
+        {"out of the address space that grows with every graph",
+         DeadPlayer(End::kOutOfMemory, 3, "wine-10.0", "LLVM ERROR: Unable to allocate section memory!"),
+         Verdict::kNotJudged, 850, "wine10-address-space", "memory"},
+        // the same words where the fault was not measured are the file's
+        {"the same words on Wine 8.0", DeadPlayer(End::kExited, 1, "wine-8.0", kVideoMeta854),
+         Verdict::kDoesNotPlay, 604, nullptr, "exit code 1"},
+        {"on Windows", DeadPlayer(End::kExited, 1, "windows", kVideoMeta854), Verdict::kDoesNotPlay, 604, nullptr,
+         "exit code 1"},
+        {"facts without a release", DeadPlayer(End::kExited, 1, "", kVideoMeta854), Verdict::kDoesNotPlay, 604,
+         nullptr, "exit code 1"},
+        // a death of no known fault stays the file's
+        {"an ordinary crash on Wine 10",
+         DeadPlayer(End::kCrashed, 0xC0000005u, "wine-10.0", "Unhandled exception: page fault on write access"),
+         Verdict::kDoesNotPlay, 603, nullptr, "crashed"},
+        {"nothing printed", DeadPlayer(End::kExited, 1, "wine-10.0", ""), Verdict::kDoesNotPlay, 604, nullptr,
+         "exit code 1"},
+        // a fault of a test's own check names no player's death
+        {"the rectangle's words", DeadPlayer(End::kExited, 1, "wine-10.0", "renderer ignores the rectangle"),
+         Verdict::kDoesNotPlay, 604, nullptr, "exit code 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Judgement j = Judge(c.facts);
+        EXPECT_EQ(j.verdict, c.verdict) << AllWords(j.reasons);
+        EXPECT_EQ(Codes(j.reasons), std::vector<int>{c.code}) << AllWords(j.reasons);
+        const std::string words = AllWords(j.reasons);
+        EXPECT_THAT(words, HasSubstr(c.end));
+        if (c.fault) {
+            EXPECT_THAT(words, HasSubstr(c.fault));
+            EXPECT_THAT(words, HasSubstr(c.facts.process.release));
+            EXPECT_THAT(words, HasSubstr(FindPlatformFault(c.fault)->words));
+            EXPECT_THAT(words, Not(HasSubstr("does not play")));
+        } else {
+            for (const PlatformFault& f : PlatformFaults()) EXPECT_THAT(words, Not(HasSubstr(f.name)));
+        }
+        // what it printed stays beside the verdict
+        if (!c.facts.process.excerpt.empty()) EXPECT_EQ(Codes(j.notes), std::vector<int>{920});
+    }
+}
+
+// A player that answered is judged by what it saw, whatever it printed.
+TEST(KnownPlatformFaultJudge, AnAnswerIsJudgedByWhatItSaw)
+{
+    Facts plain;
+    plain.path.file = "a.mp4";
+    plain.process.release = "wine-10.0";
+    Facts printed = plain;
+    printed.process.excerpt = kVideoMeta854;
+    const Judgement a = Judge(plain), b = Judge(printed);
+    EXPECT_EQ(a.verdict, b.verdict);
+    EXPECT_EQ(Codes(a.reasons), Codes(b.reasons));
+    EXPECT_THAT(Codes(b.reasons), Not(::testing::Contains(850)));
+}
+
+// The release a player ran on goes with its facts into the JSON lines and
+// back, so that a report judges a line as the check did.
+TEST(KnownPlatformFaultJudge, TheReleaseTravelsWithTheFacts)
+{
+    const Facts dead = DeadPlayer(ProcessFacts::End::kExited, 1, "wine-10.0", kVideoMeta854);
+    Facts back;
+    std::string why;
+    ASSERT_TRUE(FactsFromJson(FactsToJson(dead), back, why)) << why;
+    EXPECT_EQ(back.process.release, "wine-10.0");
+    EXPECT_EQ(Judge(back).verdict, Verdict::kNotJudged);
+}
+
+// What a dying player printed: the line of a known fault is the excerpt the
+// judge reads, ahead of the crash it led to and of the lines after it.
+TEST(KnownPlatformFaultJudge, TheExcerptKeepsTheFaultsLine)
+{
+    struct Case {
+        const char* printed;
+        const char* kept;
+    } const cases[] = {
+        {"0:00:00.5 GStreamer ERROR **: video meta uses 864x480 instead of 854x480\n"
+         "Unhandled exception: page fault on read access to 0x00000010\n"
+         "Modules:\nModule  Address  Debug info  Name (130 modules)\n",
+         "video meta uses 864x480 instead of 854x480"},
+        {"Unhandled exception: page fault on read access to 0x00000010\n"
+         "ERROR **: video meta uses 640x360 instead of 636x360\n",
+         "video meta uses 640x360 instead of 636x360"},
+        {"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+         "LLVM ERROR: Unable to allocate section memory!\nterminate called\n",
+         "Unable to allocate section memory"},
+    };
+    for (const Case& c : cases) {
+        ChildReader reader;
+        const std::string text = c.printed;
+        reader.Feed(text.data(), text.size());
+        EXPECT_THAT(reader.Excerpt(), StartsWith(c.kept)) << c.printed;
     }
 }
 

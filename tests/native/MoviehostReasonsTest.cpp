@@ -131,6 +131,9 @@ Facts RandomFacts(std::mt19937& random)
         f.process.addressSpace = 2048u << 20;
     }
     if (chance(30)) f.process.excerpt = "last words";
+    // the last words of a known platform fault, on a release it is measured on or not
+    if (chance(10)) f.process.excerpt = "ERROR **: video meta uses 864x480 instead of 854x480";
+    if (chance(50)) f.process.release = chance(50) ? "wine-10.0" : "wine-8.0";
 
     ContainerFacts& c = f.container;
     c.kind = static_cast<ContainerFacts::Kind>(pick(3));

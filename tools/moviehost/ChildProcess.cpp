@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Json.h"
+#include "MovieProbe.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -204,6 +205,9 @@ void ChildProcess::Finish(bool killed)
     end_.addressSpace = AddressSpace(peakVirtual_);
     end_.end = ClassifyEnd(answered_, killed, code, reader_.Printed(), peakVirtual_);
     end_.excerpt = reader_.Excerpt();
+    // the player ran where this process runs
+    const std::string wine = WineVersion();
+    end_.release = wine.empty() ? "windows" : "wine-" + wine;
 }
 
 }  // namespace moviehost

@@ -122,6 +122,10 @@ struct ProcessFacts {
     uint64_t addressSpace = 0;   // the address space it had, bytes (kOutOfMemory by its use)
     std::string excerpt;         // what it last printed, readable UTF-8; may be empty
     std::string startError;      // the platform's words (kNotStarted)
+    // The platform it ran on, as the platform names itself ("wine-10.0",
+    // "windows"): what a known fault of the platform is measured on. Empty
+    // when not known (facts of an older moviehost).
+    std::string release;
 };
 
 // What the platform did with a movie whose picture is known (four quarters:

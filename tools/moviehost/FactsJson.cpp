@@ -284,7 +284,8 @@ json ToJson(const ProcessFacts& p)
             {"peak_virtual", p.peakVirtual},
             {"address_space", p.addressSpace},
             {"excerpt", p.excerpt},
-            {"start_error", p.startError}};
+            {"start_error", p.startError},
+            {"release", p.release}};
 }
 void FromJson(const json& v, ProcessFacts& p)
 {
@@ -295,6 +296,8 @@ void FromJson(const json& v, ProcessFacts& p)
     Get(v, "address_space", p.addressSpace);
     Get(v, "excerpt", p.excerpt);
     Get(v, "start_error", p.startError);
+    // an older moviehost's line has none: no known fault is then in force
+    if (v.contains("release")) Get(v, "release", p.release);
 }
 
 json MoviesToJson(const PlatformFacts& p)

@@ -1,5 +1,7 @@
 #include "Judge.h"
 
+#include "KnownFaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -379,6 +381,7 @@ void SettleNotJudged(Judgement& j)
 Judgement Judge(const Facts& f)
 {
     Judgement j = JudgeWhatWasSeen(f);
+    NameKnownPlatformFault(f.process, j);
     SettleNotJudged(j);
     // a sheet the person asked for and does not get, whatever the verdict
     for (const std::string& why : f.sheetsNotSaved) j.notes.push_back(Make(ReasonCode::kSheetNotSaved, {why}));

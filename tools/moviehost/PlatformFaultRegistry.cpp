@@ -1,5 +1,6 @@
 #include "PlatformFaultRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -168,15 +169,23 @@ bool MeasuredOn(const PlatformFault& fault, const std::string& release)
     return false;
 }
 
+size_t SignatureAt(const PlatformFault& fault, const std::string& line)
+{
+    if (fault.signature.empty()) return std::string::npos;
+    const std::regex signature(fault.signature, std::regex::ECMAScript);
+    const auto end = line.begin() + std::min(line.find('\n'), line.size());
+    std::smatch found;
+    if (!std::regex_search(line.cbegin(), std::string::const_iterator(end), found, signature)) return std::string::npos;
+    return static_cast<size_t>(found.position(0));
+}
+
 bool SignatureIn(const PlatformFault& fault, const std::string& text)
 {
-    if (fault.signature.empty()) return false;
-    const std::regex signature(fault.signature, std::regex::ECMAScript);
     size_t at = 0;
     while (at <= text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        if (std::regex_search(text.begin() + at, text.begin() + end, signature)) return true;
+        if (SignatureAt(fault, text.substr(at, end - at)) != std::string::npos) return true;
         at = end + 1;
     }
     return false;

@@ -41,6 +41,9 @@ bool MeasuredOn(const PlatformFault& fault, const std::string& release);
 // A fault without a signature is never found.
 bool SignatureIn(const PlatformFault& fault, const std::string& text);
 
+// Where in the one line `line` the fault's signature begins, or npos.
+size_t SignatureAt(const PlatformFault& fault, const std::string& line);
+
 // The first fault measured on `release` whose signature is in `text`, or
 // nullptr: what a printing says of the platform it was printed on.
 const PlatformFault* PlatformFaultIn(const std::string& release, const std::string& text);

@@ -252,6 +252,12 @@ constexpr ReasonEntry kEntries[] = {
      "frames dropped by a machine that did not keep up",
      kNoFix},
 
+    {ReasonCode::kPlayerEndedByPlatformFault, Implies::kNotJudged,
+     "a known fault of this platform ({t1}) ended the player before it answered: {t0}, {t2}; that says nothing "
+     "of the file: check it again[ ({t3})]",
+     "players ended by a known fault of the platform",
+     kNoFix},
+
     {ReasonCode::kOtherRendererToo, Implies::kNoLongerGiven,
      "another video renderer is in the graph as well: {t0}",
      "another video renderer as well (no longer given)",

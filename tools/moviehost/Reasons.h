@@ -86,6 +86,9 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
                                                                                                   \
     X(kMachineDroppedFrames, 801)                                                                 \
                                                                                                   \
+    /* a known fault of the platform (platform-faults.txt) ended the player */                    \
+    X(kPlayerEndedByPlatformFault, 850)                                                           \
+                                                                                                  \
     X(kOtherRendererToo, 901)  /* no longer given: another renderer beside the module's is 402 */ \
     X(kVideoStreamLeftOver, 902)                                                                  \
     X(kNoSoundDevice, 903)                                                                        \
