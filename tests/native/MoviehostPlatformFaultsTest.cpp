@@ -6,12 +6,15 @@
 // not judged, and the reason names the fault and the release, only on the
 // releases the fault was measured on.
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "Batch.h"
 #include "FactsJson.h"
@@ -57,6 +60,33 @@ TEST(PlatformFaultTable, ReadsAsBuiltIn)
                              "wine-8.0-heap-abort", "wine-exit-kill"})
         EXPECT_NE(FindPlatformFault(name), nullptr) << name;
     EXPECT_EQ(FindPlatformFault("wine10-no-such-fault"), nullptr);
+}
+
+// The test scripts read the same table through platform_fault.py: field for
+// field, what they read is what the program was built with.
+TEST(PlatformFaultTable, TheScriptsReadItAsTheProgramDoes)
+{
+    const std::string command = std::string("python3 '") + MOVIEHOST_PLATFORM_FAULT_PY + "' json";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0) << command << ": " << text;
+    const nlohmann::json read = nlohmann::json::parse(text);
+    ASSERT_EQ(read.size(), PlatformFaults().size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const PlatformFault& f = PlatformFaults()[i];
+        const nlohmann::json& r = read[i];
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(r.at("name"), f.name);
+        EXPECT_EQ(r.at("releases").get<std::vector<std::string>>(), f.releases);
+        EXPECT_EQ(r.at("kind"), moviehost::KindWord(f.kind));
+        EXPECT_EQ(r.at("codes").get<std::vector<int>>(), f.codes);
+        EXPECT_EQ(r.at("signature"), f.signature);
+        EXPECT_EQ(r.at("sample"), f.sample);
+        EXPECT_EQ(r.at("words"), f.words);
+    }
 }
 
 // Each sample is found by its own fault, and by no other fault that shares a
