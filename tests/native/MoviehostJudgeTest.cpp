@@ -198,6 +198,15 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a look just below it, wrong in places",
          [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.001, 0.05}, kRight}); }, Verdict::kPartial,
          {Code::kPictureDamaged}, {}, "damaged in places (smears or blocks): at 0.75 s after Play 3% of the rectangle"},
+        // a short hold of right looks before the damage: the damage is named
+        // by its own look, never "damaged" with 0% differing
+        {"a short hold of right looks, then a damaged one",
+         [](Facts& f) {
+             Pictures(f, {kRight, {1.0, 0.0, true, true}, {1.0, 0.0, true, true}, kRight, {0.5, 0.1}});
+         },
+         Verdict::kPartial, {Code::kPictureDamaged}, {}, "at 1.50 s after Play 50% of the rectangle differs"},
+        {"right looks in a short hold alone", [](Facts& f) { Pictures(f, {kRight, {1.0, 0.0, true, true}, kRight}); },
+         Verdict::kPlays, {}},
         {"skewed, width 854",
          [](Facts& f) { Pictures(f, {kSkewed, kSkewed}, 854); }, Verdict::kPartial, {Code::kPictureGarbledWidth}, {},
          "garbled (at 0.50 s after Play only 10% of the rectangle shows what the movie's own frame holds there): its "

@@ -172,7 +172,10 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
             partial.push_back(Make(ReasonCode::kPictureGarbled, {}, {s.firstWrongAt, s.firstWrongShare}));
         break;
     case PictureFault::Damaged:
-        partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
+        // damage is a share that differs beyond what a right picture may:
+        // a sample that matched names none
+        if (1.0 - s.firstWrongShare > 1.0 - kRightShare)
+            partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
         break;
     }
 }
