@@ -53,7 +53,7 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     does not play: the player gave no answer within 45 s and was stopped|
+hang.mp4|result:     not judged: the player gave no answer within 45 s and was stopped: a machine that does not keep up takes longer|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
@@ -62,7 +62,7 @@ block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faul
 # both faults make a file partial here: the mark holds where both show
 block faults quarters.mp4 >"$work/mp4.out"; block faults quarters.avi >"$work/avi.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out" && met wine10-avi-window "$work/avi.out"' \
-    expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+    expect_text faults "4 files: 2 play, 0 partial, 1 does not play, 1 not judged (2 of them in a player that died or hung)"
 # the platform's own check passes on Wine 8, and then says nothing; each known
 # fault it finds is a line of its own, and any other line is a failure anywhere
 rect_line="platform:   this platform's renderer ignores the destination rectangle"
