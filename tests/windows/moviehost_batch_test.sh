@@ -53,7 +53,7 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     does not play: the player gave no answer within 45 s and was stopped|
+hang.mp4|result:     not judged: the player gave no answer within 45 s and was stopped: a machine that does not keep up takes longer|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
@@ -62,7 +62,7 @@ block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faul
 # both faults make a file partial here: the mark holds where both show
 block faults quarters.mp4 >"$work/mp4.out"; block faults quarters.avi >"$work/avi.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out" && met wine10-avi-window "$work/avi.out"' \
-    expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+    expect_text faults "4 files: 2 play, 0 partial, 1 does not play, 1 not judged (2 of them in a player that died or hung)"
 # the platform's own check passes on Wine 8, and then says nothing; each known
 # fault it finds is a line of its own, and any other line is a failure anywhere
 rect_line="platform:   this platform's renderer ignores the destination rectangle"
@@ -83,7 +83,7 @@ while left="$(leftovers)" && [ -n "$left" ] && [ $waited -lt 300 ]; do sleep 0.1
 # of video-meta.mp4 ends as GStreamer ends one on Wine 10 (wine10-video-meta:
 # the table's line on the Linux standard error, then exit code 1). Where the
 # fault was measured the file is not judged, its reason naming the fault and
-# the release, and the exit status is 3; anywhere else the same end is the
+# the release, and the exit status is 4; anywhere else the same end is the
 # file's, "does not play". Either way what the platform printed reaches the
 # check, as the player's last words, and not the check's standard error.
 cp "$media/quarters.mp4" "$work/video-meta.mp4"
@@ -106,7 +106,7 @@ if platform_fault.measured_on(fault, platform):
         errors.append("on %s: %s %s, not 'not judged' [850]" % (platform, o.get("verdict"), o.get("codes")))
     for w in ("wine10-video-meta", platform, "exit code 1"):
         if w not in words: errors.append("the reason lacks %r: %s" % (w, words))
-    if status != 3: errors.append("exit status %d, not 3" % status)
+    if status != 4: errors.append("exit status %d, not 4" % status)
 else:
     if (o.get("verdict"), o.get("codes")) != ("does not play", [604]):
         errors.append("on %s: %s %s, not 'does not play' [604]" % (platform, o.get("verdict"), o.get("codes")))

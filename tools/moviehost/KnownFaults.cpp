@@ -9,7 +9,8 @@ namespace {
 bool PlayerEndCode(ReasonCode code)
 {
     for (ReasonCode c : {ReasonCode::kPlayerOutOfMemory, ReasonCode::kPlayerOutOfMemoryTraced, ReasonCode::kPlayerCrashed,
-                         ReasonCode::kPlayerEndedWithoutAnswer, ReasonCode::kPlayerNoAnswer})
+                         ReasonCode::kPlayerEndedWithoutAnswer, ReasonCode::kPlayerNoAnswer,
+                         ReasonCode::kMachinePlayerNoAnswer})
         if (code == c) return true;
     return false;
 }

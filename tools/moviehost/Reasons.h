@@ -85,6 +85,10 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kPlatformCheckFailed, 705)                                                                  \
                                                                                                   \
     X(kMachineDroppedFrames, 801)                                                                 \
+    X(kMachineStarved, 802)                                                                       \
+    X(kMachineDecodeRanOut, 803)                                                                  \
+    X(kMachineLookedTooLate, 804)                                                                 \
+    X(kMachinePlayerNoAnswer, 805)                                                                \
                                                                                                   \
     /* a known fault of the platform (platform-faults.txt) ended the player */                    \
     X(kPlayerEndedByPlatformFault, 850)                                                           \
