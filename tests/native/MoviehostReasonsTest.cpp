@@ -68,9 +68,12 @@ TEST(MoviehostReasonsTest, EveryCodeOfTheListHasOneWholeEntry)
         EXPECT_EQ(words.find("reason "), std::string::npos) << words;
         EXPECT_EQ(words.find('?'), std::string::npos) << words;
 
-        // the hundreds say what a code is: 9xx a note (or no longer given), the rest a fault
-        const bool note = entry->implies == Implies::kNote || entry->implies == Implies::kNoLongerGiven;
-        EXPECT_EQ(note, number / 100 == 9) << "implies " << static_cast<int>(entry->implies);
+        // the hundreds say what a code is: 9xx a note, the rest a fault; a
+        // code no longer given keeps the number of its kind
+        if (entry->implies != Implies::kNoLongerGiven)
+            EXPECT_EQ(entry->implies == Implies::kNote, number / 100 == 9) << "implies " << static_cast<int>(entry->implies);
+        // and 8xx the machine's, which leaves a file not judged
+        EXPECT_EQ(entry->implies == Implies::kNotJudged, number / 100 == 8) << "implies " << static_cast<int>(entry->implies);
 
         // a fix is words, and a command only beside words
         EXPECT_TRUE(entry->fix.words || !entry->fix.command) << "a command without words";
@@ -138,6 +141,9 @@ Facts RandomFacts(std::mt19937& random)
         f.process.addressSpace = 2048u << 20;
     }
     if (chance(30)) f.process.excerpt = "last words";
+    // the last words of a known platform fault, on a release it is measured on or not
+    if (chance(10)) f.process.excerpt = "ERROR **: video meta uses 864x480 instead of 854x480";
+    if (chance(50)) f.process.release = chance(50) ? "wine-10.0" : "wine-8.0";
 
     ContainerFacts& c = f.container;
     c.kind = static_cast<ContainerFacts::Kind>(pick(3));
@@ -222,10 +228,31 @@ Facts RandomFacts(std::mt19937& random)
         f.platform.movies.push_back(m);
     }
     f.platform.checked = chance(90);
+
+    KeepUpFacts& k = f.keepUp;
+    k.measured = chance(70);
+    k.counted = chance(30);
+    k.framesDrawn = pick(300);
+    k.framesDropped = pick(300);
+    k.longestPass = chance(20) ? 1.0 : 0.07;
+    k.longestCapture = chance(10) ? 0.5 : 0.04;
+    k.passesBeforePicture = pick(6);
+    k.firstLookAt = 0.02;
+    k.decodeRanOut = chance(20);
+    if (k.decodeRanOut) f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
     return f;
 }
 
-int Rank(Verdict v) { return v == Verdict::kPlays ? 0 : v == Verdict::kPartial ? 1 : 2; }
+int Rank(Verdict v)
+{
+    switch (v) {
+    case Verdict::kPlays: return 0;
+    case Verdict::kNotJudged: return 1;
+    case Verdict::kPartial: return 2;
+    case Verdict::kDoesNotPlay: break;
+    }
+    return 3;
+}
 
 // A judgement as the entries would have it: every reason a fault whose
 // verdict is at most the file's, the file's the worst of them (a code's
@@ -238,7 +265,10 @@ void ExpectAsTheEntriesSay(const Judgement& j, std::set<int>& given)
     std::string codes;
     for (const Reason& r : j.reasons) {
         const ReasonEntry* e = EntryOf(r.code);
-        if (e) worst = std::max(worst, Rank(e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay : Verdict::kPartial));
+        if (e && (e->implies == Implies::kDoesNotPlay || e->implies == Implies::kPartial || e->implies == Implies::kNotJudged))
+            worst = std::max(worst, Rank(e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay
+                                         : e->implies == Implies::kPartial   ? Verdict::kPartial
+                                                                             : Verdict::kNotJudged));
         codes += " " + std::to_string(CodeNumber(r.code));
     }
     if (!j.reasons.empty())
@@ -248,10 +278,15 @@ void ExpectAsTheEntriesSay(const Judgement& j, std::set<int>& given)
         const ReasonEntry* e = EntryOf(r.code);
         ASSERT_NE(e, nullptr) << CodeNumber(r.code);
         given.insert(CodeNumber(r.code));
-        ASSERT_TRUE(e->implies == Implies::kDoesNotPlay || e->implies == Implies::kPartial)
+        ASSERT_TRUE(e->implies == Implies::kDoesNotPlay || e->implies == Implies::kPartial ||
+                    e->implies == Implies::kNotJudged)
             << CodeNumber(r.code) << " given as a reason";
-        const Verdict least = e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay : Verdict::kPartial;
+        const Verdict least = e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay
+                              : e->implies == Implies::kPartial   ? Verdict::kPartial
+                                                                  : Verdict::kNotJudged;
         EXPECT_GE(Rank(j.verdict), Rank(least)) << CodeNumber(r.code) << " in a file that " << VerdictWords(j.verdict);
+        // a file not judged has no fault of its own
+        if (j.verdict == Verdict::kNotJudged) EXPECT_EQ(e->implies, Implies::kNotJudged) << CodeNumber(r.code);
     }
     for (const Reason& n : j.notes) {
         const ReasonEntry* e = EntryOf(n.code);
@@ -275,8 +310,9 @@ TEST(MoviehostReasonsTest, TheJudgeGivesEachCodeWhereItsEntrySaysItBelongs)
     // the draw reaches every code but those that need what it does not
     // make, or the property says little: a picture held against the movie's
     // frames (420-423, their own table in the judge's tests), a sheet not
-    // saved (noted after judging), a code no longer given
-    const std::set<int> unreached = {420, 421, 422, 423, 901, 906};
+    // saved (noted after judging), the codes no longer given (605: a player
+    // with no answer in time is 805, the machine's)
+    const std::set<int> unreached = {420, 421, 422, 423, 605, 901, 906};
     std::string missed;
     for (ReasonCode code : kAllReasonCodes)
         if (!given.count(CodeNumber(code)) && !unreached.count(CodeNumber(code))) missed += " " + std::to_string(CodeNumber(code));
@@ -290,6 +326,7 @@ const char* VerdictColumn(Implies implies)
     case Implies::kDoesNotPlay: return "does not play";
     case Implies::kPartial: return "partial";
     case Implies::kNote: return "note";
+    case Implies::kNotJudged: return "not judged";
     case Implies::kNoLongerGiven: break;
     }
     return "no longer given";

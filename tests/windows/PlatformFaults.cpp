@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -10,37 +11,27 @@
 
 namespace movietest {
 
-const PlatformFault kWine10IgnoresTheRectangle{
-    "wine-10.0", "wine10-rectangle",
-    "the windowless renderer ignores the destination rectangle: the picture fills the whole client area"};
-const PlatformFault kWine10AviInAWindowOfItsOwn{
-    "wine-10.0", "wine10-avi-window",
-    "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own"};
-const PlatformFault kWine10AddressSpacePerGraph{
-    "wine-10.0", "wine10-address-space",
-    "the address space grows about 30 MB with every filter graph until allocation fails", true};
+const PlatformFault kWine10IgnoresTheRectangle{"wine10-rectangle"};
+const PlatformFault kWine10AviInAWindowOfItsOwn{"wine10-avi-window"};
+const PlatformFault kWine10AddressSpacePerGraph{"wine10-address-space"};
+const PlatformFault kWine10NoEraseWhileAMoviePlays{"wine10-no-erase"};
+const PlatformFault kWine10PresentShowsAfterStop{"wine10-present-after-stop"};
+const PlatformFault kWine10GraphKeepsThePrecision{"wine10-precision"};
+const PlatformFault kWine10PresentDuringAMovieEndsTheProcess{"wine10-present-during-movie"};
+const PlatformFault kWine10FullScreenEndsTheProcess{"wine10-full-screen"};
+const PlatformFault kWine10VideoMetaEndsTheProcess{"wine10-video-meta"};
 
-const PlatformFault kWine10NoEraseWhileAMoviePlays{
-    "wine-10.0", "wine10-no-erase",
-    "a window with a Direct3D device gets no WM_ERASEBKGND while a movie plays in it"};
-const PlatformFault kWine10PresentShowsAfterStop{
-    "wine-10.0", "wine10-present-after-stop",
-    "after the movie's graph is released, presented frames reach the screen without a Reset"};
-const PlatformFault kWine10GraphKeepsThePrecision{
-    "wine-10.0", "wine10-precision",
-    "building and running a movie's graph leaves the thread's x87 precision as it was"};
-const PlatformFault kWine10PresentDuringAMovieEndsTheProcess{
-    "wine-10.0", "wine10-present-during-movie",
-    "presenting a device's frames while a movie plays in its window ends the process now and then"};
-const PlatformFault kWine10FullScreenEndsTheProcess{
-    "wine-10.0", "wine10-full-screen",
-    "a full-screen device with a movie in its window ends the process (free(): invalid pointer)"};
-
-const PlatformFault kWine10VideoMetaEndsTheProcess{
-    "wine-10.0", "wine10-video-meta",
-    "GStreamer ends the process playing an 854x480 H.264 file now and then (video meta uses 864x480 instead of "
-    "854x480)",
-    true};
+const moviehost::PlatformFault& PlatformFault::entry() const
+{
+    const moviehost::PlatformFault* found = moviehost::FindPlatformFault(name);
+    if (!found) {
+        // a mark of a fault the table does not hold is a fault of the test
+        std::printf("FAIL: the known platform fault %s is not in tools/moviehost/platform-faults.txt\n", name);
+        std::fflush(stdout);
+        std::abort();
+    }
+    return *found;
+}
 
 const std::string& PlatformVersion()
 {
@@ -56,7 +47,7 @@ const std::string& PlatformVersion()
     return version;
 }
 
-bool InForce(const PlatformFault& fault) { return PlatformVersion() == fault.platform; }
+bool InForce(const PlatformFault& fault) { return moviehost::MeasuredOn(fault.entry(), PlatformVersion()); }
 
 namespace {
 
@@ -72,7 +63,7 @@ void NotSeen(const PlatformFault& fault, const char* where)
 {
     std::printf("PLATFORM FAULT NOT SEEN %s %s in %s: %s: every marked check passed in this run (the fault shows "
                 "in some runs only)\n",
-                fault.platform, fault.name, where, fault.what);
+                PlatformVersion().c_str(), fault.name, where, fault.what());
     std::fflush(stdout);
 }
 
@@ -94,13 +85,13 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
     int failures = 0;
     for (int i = 0; i < results.size(); ++i)
         if (results.GetTestPartResult(i).failed()) ++failures;
-    if (failures == 0 && fault.someRunsOnly) {
+    if (failures == 0 && fault.entry().someRunsOnly()) {
         NotSeen(fault, TestName().c_str());
         return false;
     }
     if (failures == 0) {
-        ADD_FAILURE() << "marked with the known platform fault " << fault.name << " of " << fault.platform
-                      << " (" << fault.what << "), but every marked check passed on " << PlatformVersion()
+        ADD_FAILURE() << "marked with the known platform fault " << fault.name << " of " << PlatformVersion()
+                      << " (" << fault.what() << "), but every marked check passed on " << PlatformVersion()
                       << ": the platform behaves otherwise now; drop the mark and its note";
         return false;
     }
@@ -112,7 +103,7 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
             ADD_FAILURE_AT(r.file_name() ? r.file_name() : "?", r.line_number()) << r.message();
         }
         ADD_FAILURE() << "these checks are marked with the known platform fault " << fault.name << " of "
-                      << fault.platform << ", but its behaviour does not show (" << why
+                      << PlatformVersion() << ", but its behaviour does not show (" << why
                       << "): the failures above are not the platform's";
         return false;
     }
@@ -126,11 +117,11 @@ bool KnownPlatformFault(const PlatformFault& fault, const std::function<void()>&
     }
     const ::testing::TestPartResult& first = results.GetTestPartResult(0);
     std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it; first at %s:%d)%s%s\n",
-                fault.platform, fault.name, TestName().c_str(), fault.what, failures, failures == 1 ? "" : "s",
+                PlatformVersion().c_str(), fault.name, TestName().c_str(), fault.what(), failures, failures == 1 ? "" : "s",
                 first.file_name() ? first.file_name() : "?", first.line_number(), why.empty() ? "" : "; seen: ",
                 why.c_str());
     std::fflush(stdout);
-    ::testing::Test::RecordProperty("known_platform_fault", std::string(fault.platform) + " " + fault.name);
+    ::testing::Test::RecordProperty("known_platform_fault", PlatformVersion() + " " + fault.name);
     return true;
 }
 
@@ -139,16 +130,16 @@ bool KnownPlatformCrash(const PlatformFault& fault)
     if (!InForce(fault)) return false;
     std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (not run: it would end the process; whether the platform "
                 "still has the fault is not checked here)\n",
-                fault.platform, fault.name, TestName().c_str(), fault.what);
+                PlatformVersion().c_str(), fault.name, TestName().c_str(), fault.what());
     std::fflush(stdout);
-    ::testing::Test::RecordProperty("known_platform_fault", std::string(fault.platform) + " " + fault.name);
+    ::testing::Test::RecordProperty("known_platform_fault", PlatformVersion() + " " + fault.name);
     return true;
 }
 
 std::string FailureLine(const PlatformFault& fault)
 {
     if (!InForce(fault)) return "FAIL";
-    return std::string("FAIL (marked ") + fault.name + ", a known platform fault of " + fault.platform +
+    return std::string("FAIL (marked ") + fault.name + ", a known platform fault of " + PlatformVersion().c_str() +
            ": the platform's if its behaviour shows, said after the checks)";
 }
 
@@ -156,26 +147,26 @@ int CountMarkedFailures(const PlatformFault& fault, int failed, const char* wher
                         const std::function<bool(std::string& why)>& signature)
 {
     if (!InForce(fault)) return failed;
-    if (failed == 0 && fault.someRunsOnly) {
+    if (failed == 0 && fault.entry().someRunsOnly()) {
         NotSeen(fault, where);
         return 0;
     }
     if (failed == 0) {
         std::printf("FAIL: %s: marked with the known platform fault %s of %s (%s), but every marked check passed "
                     "on %s: the platform behaves otherwise now; drop the mark and its note\n",
-                    where, fault.name, fault.platform, fault.what, PlatformVersion().c_str());
+                    where, fault.name, PlatformVersion().c_str(), fault.what(), PlatformVersion().c_str());
         return 1;
     }
     std::string why;
     if (signature && !signature(why)) {
         std::printf("FAIL: %s: the checks above are marked with the known platform fault %s of %s, but its "
                     "behaviour does not show (%s): their failures are not the platform's\n",
-                    where, fault.name, fault.platform, why.c_str());
+                    where, fault.name, PlatformVersion().c_str(), why.c_str());
         return failed;
     }
     std::printf("KNOWN PLATFORM FAULT %s %s in %s: %s (%d marked check%s met it: the marked failure lines above are "
                 "the platform's)%s%s\n",
-                fault.platform, fault.name, where, fault.what, failed, failed == 1 ? "" : "s",
+                PlatformVersion().c_str(), fault.name, where, fault.what(), failed, failed == 1 ? "" : "s",
                 why.empty() ? "" : "; seen: ", why.c_str());
     std::fflush(stdout);
     return 0;

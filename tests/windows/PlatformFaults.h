@@ -3,11 +3,11 @@
 // named fault of the platform it runs on reports a known platform fault, not a
 // pass and not a failure of ours.
 //
-// A fault names the platform version it was measured on (as the platform names
-// itself: "wine-10.0" from ntdll's wine_get_version) and the behaviour, which
-// docs/platform-notes.md describes under the fault's name. Its mark is in force
-// only on that version: anywhere else the marked checks run as they stand and
-// must pass. In force, the marked checks still run:
+// A fault names the platform releases it was measured on (as the platform
+// names itself: "wine-10.0" from ntdll's wine_get_version) and the behaviour,
+// which docs/platform-notes.md describes under the fault's name. Its mark is in
+// force only on those releases: anywhere else the marked checks run as they
+// stand and must pass. In force, the marked checks still run:
 //   - they fail, and the fault's own behaviour shows (its signature, where it
 //     has one): one line "KNOWN PLATFORM FAULT" on the output, and the test
 //     goes on; the run's summary lists these lines;
@@ -22,13 +22,18 @@
 #include <functional>
 #include <string>
 
+#include "PlatformFaultRegistry.h"
+
 namespace movietest {
 
+// A fault of the table that moviehost and the test scripts read too
+// (tools/moviehost/platform-faults.txt), by its name there: the releases it
+// was measured on, whether it shows in some runs only and its words are the
+// table's. A name the table lacks ends the first check that uses it, saying so.
 struct PlatformFault {
-    const char* platform;  // the version it was measured on, e.g. "wine-10.0"
-    const char* name;      // the heading of its section in docs/platform-notes.md
-    const char* what;      // one line: the platform's behaviour
-    bool someRunsOnly = false;  // measured to show in some runs and not in others
+    const char* name;  // the heading of its section in docs/platform-notes.md
+    const moviehost::PlatformFault& entry() const;
+    const char* what() const { return entry().words.c_str(); }  // one line: the platform's behaviour
 };
 
 // The windowless renderer ignores the destination rectangle: the picture fills
@@ -66,7 +71,8 @@ extern const PlatformFault kWine10VideoMetaEndsTheProcess;
 // where there is no Wine.
 const std::string& PlatformVersion();
 
-// Whether the fault's mark is in force on this platform.
+// Whether the fault's mark is in force on this platform: it was measured on
+// this release.
 bool InForce(const PlatformFault& fault);
 
 // Runs `checks` (gtest assertions) under the fault's mark. `signature`, if

@@ -53,7 +53,7 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     does not play: the player gave no answer within 45 s and was stopped|
+hang.mp4|result:     not judged: the player gave no answer within 45 s and was stopped: a machine that does not keep up takes longer|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
@@ -62,7 +62,7 @@ block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faul
 # both faults make a file partial here: the mark holds where both show
 block faults quarters.mp4 >"$work/mp4.out"; block faults quarters.avi >"$work/avi.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out" && met wine10-avi-window "$work/avi.out"' \
-    expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+    expect_text faults "4 files: 2 play, 0 partial, 1 does not play, 1 not judged (2 of them in a player that died or hung)"
 # the platform's own check passes on Wine 8, and then says nothing; each known
 # fault it finds is a line of its own, and any other line is a failure anywhere
 rect_line="platform:   this platform's renderer ignores the destination rectangle"
@@ -78,6 +78,49 @@ marked wine10-avi-window 'grep -qF "$avi_line" "$work/faults.out"' eval \
 waited=0
 while left="$(leftovers)" && [ -n "$left" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
 [ -z "$left" ] || { fail "faults: processes left 30 s after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
+
+# A player that a known fault of the platform ends: the test build's player
+# of video-meta.mp4 ends as GStreamer ends one on Wine 10 (wine10-video-meta:
+# the table's line on the Linux standard error, then exit code 1). Where the
+# fault was measured the file is not judged, its reason naming the fault and
+# the release, and the exit status is 4; anywhere else the same end is the
+# file's, "does not play". Either way what the platform printed reaches the
+# check, as the player's last words, and not the check's standard error.
+cp "$media/quarters.mp4" "$work/video-meta.mp4"
+MOVIEHOST_TEST_CHILD_FAULT="video-meta:video-meta.mp4" run_faults videometa check --json -- "$(winpath "$work/video-meta.mp4")"
+python3 - "$work/videometa.out" "$work/videometa.err" "$platform_version" "$status" "$(dirname "$0")" <<'EOF' ||
+import json, sys
+sys.path.insert(0, sys.argv[5])
+import platform_fault
+out, err, platform, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+fault = platform_fault.find("wine10-video-meta")
+lines = [json.loads(l) for l in open(out, encoding="utf-8").read().splitlines()]
+files = [o for o in lines if o.get("kind") == "file"]
+if len(files) != 1:
+    print("expected one file, got", lines); sys.exit(1)
+o = files[0]
+errors = []
+words = " ".join(o.get("reasons", []))
+if platform_fault.measured_on(fault, platform):
+    if (o.get("verdict"), o.get("codes")) != ("not judged", [850]):
+        errors.append("on %s: %s %s, not 'not judged' [850]" % (platform, o.get("verdict"), o.get("codes")))
+    for w in ("wine10-video-meta", platform, "exit code 1"):
+        if w not in words: errors.append("the reason lacks %r: %s" % (w, words))
+    if status != 4: errors.append("exit status %d, not 4" % status)
+else:
+    if (o.get("verdict"), o.get("codes")) != ("does not play", [604]):
+        errors.append("on %s: %s %s, not 'does not play' [604]" % (platform, o.get("verdict"), o.get("codes")))
+    if "wine10-video-meta" in words: errors.append("a fault not measured on %s named: %s" % (platform, words))
+    if status != 1: errors.append("exit status %d, not 1" % status)
+notes = " ".join(o.get("warnings", []))
+if 920 not in o.get("warning_codes", []) or "video meta uses 864x480 instead of 854x480" not in notes:
+    errors.append("the player's last words are not GStreamer's: %s %s" % (o.get("warning_codes"), notes))
+if "video meta uses" in open(err, encoding="utf-8", errors="replace").read():
+    errors.append("GStreamer's line reached the check's standard error, not the check")
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+EOF
+    fail "videometa: a player that the known fault ended is not judged as the table has it"
 
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
 # reasons must hold after a colon, the codes its notes must hold, words one of
@@ -112,20 +155,24 @@ while IFS='|' read -r file verdict notes words fault; do set -- "$@" "$(winpath 
 # whole suite at once (every file here ends or fails long before 120 s)
 run corpus check --timeout 120 --json -- "$@"
 [ "$status" = 1 ] || fail "corpus: exit status $status, expected 1"
-python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$work/corpus.err" <<'EOF' || fail "corpus: the verdicts are not what they should be"
+python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$(dirname "$0")" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
+sys.path.insert(0, sys.argv[4])
+import platform_fault
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[3]
-# known platform faults (platform_faults.sh): version, the code of the
-# platform's own check that finds it, the code a file's reason names it with
-faults = {"wine10-rectangle": ("wine-10.0", 701, 430),
-          "wine10-avi-window": ("wine-10.0", 702, 431)}
-in_force = [f for f, (version, _, _) in faults.items() if version == platform]
-# known faults of some runs only that end a player before it answers:
-# version, the code the file's reason then has, what the platform printed
-# on the way out (the players' standard error is the batch's)
-dies = {"wine10-video-meta": ("wine-10.0", 604, "video meta uses 864x480 instead of 854x480")}
-printed = open(sys.argv[4], encoding="utf-8", errors="replace").read()
+# known platform faults (the table, through platform_fault.py) whose mark a
+# row carries: in force where measured; the code of the platform's own check
+# that finds it (7xx), the code a file's reason names it with
+def codes_of(name):
+    codes = platform_fault.find(name)["codes"]
+    return (next(c for c in codes if 700 <= c < 800), next(c for c in codes if not 700 <= c < 800))
+faults = {f: (platform_fault.measured_on(platform_fault.find(f), platform),) + codes_of(f)
+          for f in ("wine10-rectangle", "wine10-avi-window")}
+in_force = [f for f, (measured, _, _) in faults.items() if measured]
+# known faults of some runs only that end a player before it answers: the
+# file is then not judged, with the code of the table, and its reason names
+# the fault
 # the platform's own check passes with nothing to say, but for the known
 # faults of this platform, each of which it must find
 selfcheck = json.loads(lines.pop(0)) if lines else {}
@@ -148,7 +195,7 @@ errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 def under_mark(fault, o, before):
     """The row's checks under the fault's mark, as marked in platform_faults.sh."""
-    if not fault or faults[fault][0] != platform:
+    if not fault or not faults[fault][0]:
         return
     met = errors[before:]
     if not met:
@@ -165,10 +212,10 @@ for line, (ending, verdict, notes, words, fault) in zip(lines, table):
         o = json.loads(line)
     except ValueError:
         bad("not JSON:", line[:200]); continue
-    unseen = death and dies[death][0] == platform
+    unseen = death and platform_fault.measured_on(platform_fault.find(death), platform)
     if unseen:
-        _, code, said = dies[death]
-        if o.get("verdict") == "does not play" and code in o.get("codes", []) and said in printed:
+        code = platform_fault.find(death)["codes"][0]
+        if o.get("verdict") == "not judged" and o.get("codes") == [code] and death in " ".join(o.get("reasons", [])):
             print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s: %s"
                   % (platform, death, ending, o.get("reasons")))
             continue

@@ -36,14 +36,14 @@ hung_alone() {  # the --jobs 1 run has a player that gave no answer where --jobs
     python3 - "$work/json1.out" "$work/json4.out" <<'PY'
 import json, sys
 rows = [{o.get("file"): o for o in map(json.loads, filter(str.strip, open(p, encoding="utf-8")))} for p in sys.argv[1:]]
-sys.exit(0 if any(605 in o.get("codes", []) and 605 not in rows[1].get(f, {}).get("codes", [605])
+sys.exit(0 if any(805 in o.get("codes", []) and 805 not in rows[1].get(f, {}).get("codes", [805])
                   for f, o in rows[0].items()) else 1)
 PY
 }
 for jobs in 1 4 again; do
     if [ "$jobs" = again ]; then
         hung_alone || break
-        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (605) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "does not play", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
+        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (805) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "not judged", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
         jobs=1
     fi
     rm -f "$work/windows$jobs.log"
@@ -54,10 +54,12 @@ for jobs in 1 4 again; do
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
 done
 
-python3 - "$work" "$count" "$screen_w" "$screen_h" "$platform_version" <<'EOF' || fail "jobs: --jobs 4 is not --jobs 1 side by side (above)"
+python3 - "$work" "$count" "$screen_w" "$screen_h" "$platform_version" "$(dirname "$0")" <<'EOF' || fail "jobs: --jobs 4 is not --jobs 1 side by side (above)"
 import json, re, sys
 work, count, screen_w, screen_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 platform = sys.argv[5]
+sys.path.insert(0, sys.argv[6])
+import platform_fault
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 
@@ -88,9 +90,9 @@ for a, b in zip(one, four):
     if untimed(a) != untimed(b):
         bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])
 verdicts = [o.get("verdict") for o in one[1:]]
-# wine10-rectangle (platform_faults.sh): every file that plays elsewhere is
-# partial there, a file with the platform's 430 alone among them
-rectangle = platform == "wine-10.0"
+# wine10-rectangle (the table, through platform_fault.py): every file that
+# plays elsewhere is partial there, a file with the platform's 430 alone among them
+rectangle = platform_fault.measured_on(platform_fault.find("wine10-rectangle"), platform)
 for v in ("plays", "partial", "does not play"):
     if v in verdicts:
         if v == "plays" and rectangle:

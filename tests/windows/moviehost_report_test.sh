@@ -67,16 +67,14 @@ cp "$media/check-size-change.avi" "$bad/" || fail "fixes: no check-size-change.a
 # others got with its own paths (the command is the same for every file), so
 # that the re-encoded files are checked on every platform.
 # Where wine10-video-meta is in force, GStreamer may end the player of the
-# 854x480 file before it answers (604, its words in the check's standard
-# error, which the players' is): that file then gets the others' command too.
+# 854x480 file before it answers: the file is then not judged (850, the
+# reason naming the fault), and gets the others' command too.
 python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" \
     "$(fault_platform wine10-video-meta)" "$work/bad.err" <<'PY' || fail "fixes: the checked files do not carry their fixes"
 import json, re, shlex, sys
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
 platform, rectangle = sys.argv[4], sys.argv[5] == sys.argv[4]
 video_meta = sys.argv[6] == platform
-meta_words = "video meta uses 864x480 instead of 854x480"
-meta_seen = meta_words in open(sys.argv[7], encoding="utf-8", errors="replace").read()
 table = {  # file: a code its fix must answer (or one of several)
     "check-rotated.mp4": 409, "check-1080p.mp4": 407, "check-mpeg1.mpg": 201, "check-image.mp4": 503,
     "check-late-video.mp4": 210, "check-shifted-times.mp4": 908, "check-two-videos.mp4": 402,
@@ -120,10 +118,10 @@ for line in lines:
     command = next((f["command"] for f in o["fixes"] if f["command"]), None)
     if command and not template: template = (o["file"], command)
     if video_meta and name == "check-width854.mp4":
-        if len(errors) > before and o["codes"] == [604] and meta_seen:
+        if len(errors) > before and o["codes"] == [850] and "wine10-video-meta" in " ".join(o["reasons"]):
             del errors[before:]
             print("KNOWN PLATFORM FAULT %s wine10-video-meta in moviehost_report_test.sh: fixes: %s: its player ended "
-                  "before it answered (604), GStreamer's '%s' in the players' standard error" % (platform, name, meta_words))
+                  "before it answered, not judged (850): %s" % (platform, name, " ".join(o["reasons"])))
             borrowed.append(o["file"]); continue
         print("PLATFORM FAULT NOT SEEN %s wine10-video-meta in moviehost_report_test.sh: fixes: %s got its own verdict "
               "in this run (the fault shows in some runs only)" % (platform, name))
@@ -271,7 +269,7 @@ PY
 /usr/bin/python3 - "$work/one/check.jsonl" "$work/one/check.xml" "$work/one/check.csv" "$work/merged.xml" "$work/merged.csv" \
     "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl" <<'PY' || fail "junit/csv: they do not say what the JSON lines say (above)"
 import csv, json, sys
-from junitparser import JUnitXml, Failure, Properties
+from junitparser import JUnitXml, Failure, Skipped, Properties
 def objects(*paths):
     return [json.loads(l) for p in paths for l in open(p, encoding="utf-8") if '"kind":"file"' in l]
 # the check's own lines, and the shards' that the report merged (other runs: other timings)
@@ -284,7 +282,8 @@ def junit(path):
     for suite in JUnitXml.fromfile(path):
         for case in suite:
             props = [p for ps in case.iterchildren(Properties) for p in ps]
-            failures = [r for r in case.result if isinstance(r, Failure)]
+            # a file not judged is skipped, with the message a failure has
+            failures = [r for r in case.result if isinstance(r, (Failure, Skipped))]
             cases[case.name] = (
                 [int(p.value) for p in props if p.name == "code"],
                 [int(p.value) for p in props if p.name == "warning_code"],

@@ -153,21 +153,25 @@ run quick check --quick --json --report "$(winpath "$work/report")" \
     "$(winpath "$media/check-cut.avi")" "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
     "$(winpath "$long254")" "$(winpath "$long255")" "$(winpath "$files/видео.mp4")"
 [ "$status" = 1 ] || fail "quick: exit status $status, expected 1"
-python3 - "$work/quick.out" "$platform_version" <<'EOF' || fail "quick: the JSON is not what it should be"
+python3 - "$work/quick.out" "$platform_version" "$(dirname "$0")" <<'EOF' || fail "quick: the JSON is not what it should be"
 import json, sys
+sys.path.insert(0, sys.argv[3])
+import platform_fault
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[2]
 # the platform as moviehost names it in a reason: "Wine 8.0's DirectShow"
 wine = "Wine %s." % platform[5:].split(".")[0] if platform.startswith("wine-") else "Windows"
-# known platform faults (platform_faults.sh): version, moviehost's words for it
-faults = {"wine10-rectangle": ("wine-10.0", "spills out of the 800x600 rectangle"),
-          "wine10-avi-window": ("wine-10.0", "went to another renderer")}
+# known platform faults (the table, through platform_fault.py): in force on
+# this platform, moviehost's words for it
+faults = {f: (platform_fault.measured_on(platform_fault.find(f), platform), words)
+          for f, words in (("wine10-rectangle", "spills out of the 800x600 rectangle"),
+                           ("wine10-avi-window", "went to another renderer"))}
 # first the platform's own check: on Wine 8 it passes, with nothing to say;
 # on Wine 10 it finds the ignored rectangle, a known platform fault
 selfcheck = json.loads(lines.pop(0)) if lines else {}
 if (selfcheck.get("schema"), selfcheck.get("kind")) != (2, "platform"):
     print("the first object is not the platform's check:", selfcheck); sys.exit(1)
-if platform == faults["wine10-rectangle"][0]:
+if faults["wine10-rectangle"][0]:
     if selfcheck.get("passed"):
         print("the platform's check passed on", platform, "although marked with wine10-rectangle: drop the mark"); sys.exit(1)
     if not any("ignores the destination rectangle" in r for r in selfcheck.get("reasons", [])):
@@ -198,7 +202,7 @@ errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 def under_mark(fault, o, before):
     """The row's checks under the fault's mark, as marked in platform_faults.sh."""
-    if fault is None or faults[fault][0] != platform:
+    if fault is None or not faults[fault][0]:
         return
     met = errors[before:]
     if not met:

@@ -6,11 +6,11 @@
 #   platform_faults_init WINE_RUN PLATFORM_VERSION_EXE
 #   marked FAULT SIGNATURE CHECK...
 #
-# FAULT is one of the faults below, named as in docs/platform-notes.md ("none":
-# no mark). marked runs CHECK (a command that calls fail) under the fault's
-# mark: anywhere but the fault's platform version it runs as it stands. On that
-# version, when CHECK failed and SIGNATURE (a shell command line: the fault's
-# own behaviour shows) holds,
+# FAULT is one of the faults of tools/moviehost/platform-faults.txt, named as
+# in docs/platform-notes.md ("none": no mark). marked runs CHECK (a command
+# that calls fail) under the fault's mark: anywhere but the releases the fault
+# was measured on it runs as it stands. On those, when CHECK failed and
+# SIGNATURE (a shell command line: the fault's own behaviour shows) holds,
 # its failures do not count, and one line "KNOWN PLATFORM FAULT" says so; when
 # SIGNATURE does not hold, they count as ours; when CHECK passed, that is a
 # failure too ("passed unexpectedly": the platform changed, the mark must go),
@@ -39,35 +39,35 @@ platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
     [ -n "$platform_version" ] || platform_version=unknown
 }
 
-# fault_platform FAULT: the version the fault was measured on
+# The faults, their releases and words are those of the one table that
+# moviehost and the test programs read (tools/moviehost/platform-faults.txt),
+# read through platform_fault.py.
+# (beside the test script that sources this, unless it says where)
+platform_fault_py="${platform_fault_py:-$(dirname "$0")/platform_fault.py}"
+
+# fault_platform FAULT: the release the fault was measured on (its first)
 fault_platform() {
-    case "$1" in
-        wine10-rectangle|wine10-avi-window|wine10-two-screens|wine10-video-meta) echo wine-10.0 ;;
-        none) echo none ;;
-        *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
-    esac
+    [ "$1" = none ] && { echo none; return; }
+    python3 "$platform_fault_py" field "$1" releases | sed 's/ .*//' || echo none
+}
+
+# fault_in_force FAULT: the fault was measured on this platform's release
+fault_in_force() {
+    [ "$1" != none ] && python3 "$platform_fault_py" measured "$1" "${platform_version:-unknown}"
 }
 
 fault_what() {
-    case "$1" in
-        wine10-rectangle) echo "the windowless renderer ignores the destination rectangle: the picture fills the whole client area" ;;
-        wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
-        wine10-two-screens) echo "the programs of one prefix on two X servers die of X errors on each other's server" ;;
-        wine10-video-meta) echo "GStreamer ends the player of an 854x480 H.264 file now and then (video meta uses 864x480 instead of 854x480)" ;;
-    esac
+    python3 "$platform_fault_py" field "$1" words
 }
 
 # fault_some_runs FAULT: measured to show in some runs only
 fault_some_runs() {
-    case "$1" in
-        wine10-two-screens|wine10-video-meta) true ;;
-        *) false ;;
-    esac
+    [ "$(python3 "$platform_fault_py" field "$1" kind)" != steady ]
 }
 
 marked() {  # FAULT SIGNATURE CHECK...
     fault="$1"; signature="$2"; shift 2
-    if [ "${platform_version:-unknown}" != "$(fault_platform "$fault")" ]; then
+    if ! fault_in_force "$fault"; then
         "$@"
         return
     fi

@@ -10,11 +10,14 @@
 # PLATFORM FAULT ... wine-exit-kill" that says so, when STATUS is 137 and
 # SIGNATURE (a shell command line: the program's output is whole) holds; the
 # caller then judges the program by its output alone. False otherwise: the
-# status stands. Any Wine version (seen with 8.0 and 10.0); a fault of some
-# runs only, so nothing is said where it did not show.
+# status stands. The releases it is measured on and its words are the table's
+# (tools/moviehost/platform-faults.txt: every Wine, seen with 8.0 and 10.0); a
+# fault of some runs only, so nothing is said where it did not show.
+wine_exit_faults="$(dirname "$0")/platform_fault.py"
 wine_exit_killed() {  # STATUS SIGNATURE WHAT
     [ "$1" = 137 ] || return 1
     eval "$2" || return 1
     wine_version="$(wine --version 2>/dev/null | sed 's/ .*//')"
-    echo "KNOWN PLATFORM FAULT ${wine_version:-wine} wine-exit-kill in $3: Wine ended the program with SIGKILL as it was ending (exit status 137), after its output was whole; judged by its output"
+    python3 "$wine_exit_faults" measured wine-exit-kill "${wine_version:-wine}" || return 1
+    echo "KNOWN PLATFORM FAULT ${wine_version:-wine} wine-exit-kill in $3: $(python3 "$wine_exit_faults" field wine-exit-kill words); judged by its output"
 }

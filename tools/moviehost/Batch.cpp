@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "Judge.h"
+#include "PlatformFaultRegistry.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -81,6 +82,18 @@ void ChildReader::Line(std::string line, std::vector<std::pair<std::string, std:
     }
     // The line that names the fault, where there is one, kept apart: a
     // debugger's list of modules after it can be longer than what is kept.
+    // A known fault of the platform's line names it best of all, whatever
+    // came after it (the crash it led to): the judge reads that fault in it.
+    if (telling_rank_ >= 0) {
+        const std::string head = line.substr(0, kExcerptChars * 8);
+        for (const PlatformFault& fault : PlatformFaults()) {
+            const size_t at = SignatureAt(fault, head);
+            if (at == std::string::npos) continue;
+            telling_ = head.substr(at, 4 * kExcerptChars);
+            telling_rank_ = -1;
+            break;
+        }
+    }
     for (int rank = 0; rank < telling_rank_ && rank < static_cast<int>(sizeof kTelling / sizeof *kTelling); ++rank) {
         const size_t at = line.find(kTelling[rank]);
         if (at != std::string::npos) {

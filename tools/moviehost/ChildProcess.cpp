@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "Json.h"
+#include "MovieProbe.h"
+#include "PlatformOutput.h"
 #include "Text.h"
 
 namespace moviehost {
@@ -94,6 +96,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args, double timeout)
         return false;
     }
     process_ = info.hProcess;
+    id_ = info.dwProcessId;
     job_ = CreateJobObjectW(nullptr, nullptr);
     if (job_) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
@@ -202,8 +205,15 @@ void ChildProcess::Finish(bool killed)
     end_.limit = limit_;
     end_.peakVirtual = peakVirtual_;
     end_.addressSpace = AddressSpace(peakVirtual_);
+    // what the platform's own libraries printed in it, after its own lines
+    const std::string platform = TakePlatformOutput(id_, 16 * 1024);
+    if (!platform.empty()) reader_.Feed(platform.data(), platform.size());
+    reader_.Feed("\n", 1);
     end_.end = ClassifyEnd(answered_, killed, code, reader_.Printed(), peakVirtual_);
     end_.excerpt = reader_.Excerpt();
+    // the player ran where this process runs
+    const std::string wine = WineVersion();
+    end_.release = wine.empty() ? "windows" : "wine-" + wine;
 }
 
 }  // namespace moviehost

@@ -45,6 +45,7 @@ private:
     HANDLE job_ = nullptr;
     HANDLE pipe_ = nullptr;
     HANDLE go_ = nullptr;  // the writing end of its standard input
+    DWORD id_ = 0;         // its process id, which names the file of the platform's printing
     DWORD start_ = 0;
     DWORD answeredAt_ = 0;
     double timeout_ = 0.0;

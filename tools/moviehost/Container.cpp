@@ -435,6 +435,10 @@ struct Track {
     int64_t firstOffset = 0;  // the first sample's composition offset ('ctts'), media units
     // its sample descriptions: the first one's format, and each visual one's size
     char format[4] = {};
+    uint32_t descriptions = 0;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    uint8_t objectType = 0;   // of an 'mp4a' description's decoder ('esds'), 0 when not read
+};
 
 // Entries of a sample table looked at: a long film's tracks hold a few
 // hundred thousand samples; past this the table is not read.
@@ -514,10 +518,6 @@ void ReadFrameTable(Boxes& boxes, const BoxHeader& stbl, uint64_t at, Track& tra
     track.framesListed = true;
     track.framesEnd = end;
 }
-    uint32_t descriptions = 0;
-    std::vector<std::pair<int32_t, int32_t>> sizes;
-    uint8_t objectType = 0;   // of an 'mp4a' description's decoder ('esds'), 0 when not read
-};
 
 constexpr uint32_t kMaxDescriptions = 16;
 

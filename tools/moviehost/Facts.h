@@ -112,6 +112,41 @@ struct ScreenFacts {
     PictureFacts picture;
 };
 
+// How well the machine kept up while it checked the file: what the module's
+// renderer itself counted while it played, how the decode of the movie's own
+// frames went, and how evenly the screen was looked at. Each part says whether
+// it was measured at all: where the platform gives no figure, none is guessed.
+struct KeepUpFacts {
+    bool measured = false;   // the player played the movie and measured this much (false: an older answer, or no playback)
+
+    // The renderer's own quality figures (DirectShow's IQualProp), read as
+    // playback ended; `counted` false where the renderer gives none.
+    bool counted = false;
+    int32_t framesDrawn = 0;
+    int32_t framesDropped = 0;
+    int32_t lateMs = 0;      // how late frames were presented, on average, ms (negative: early)
+    int32_t jitterMs = 0;    // the spread of that lateness, ms
+    int32_t frameRate = 0;   // frames a second the renderer drew, x100
+
+    // The decode of the movie's own frames, after playback (PictureWatch).
+    bool decodeTried = false;
+    bool decodeRanOut = false;   // it stopped on its budget, not at the last look's moment
+    double decodedTo = 0.0;      // the movie's time of the last frame it gave, seconds
+    double decodeWanted = 0.0;   // ... of the last look, which it had to reach
+    double decodeSeconds = 0.0;  // wall time it took
+    double decodeBudget = 0.0;   // wall time it was given
+
+    // The looks at the screen and the passes of the playing loop, which
+    // paints and looks every 20 ms on an idle machine.
+    size_t looks = 0;            // looks held against the frames
+    double lookSpacing = 0.0;    // seconds planned between them
+    double longestLookGap = 0.0; // the longest time between two looks, seconds
+    double longestPass = 0.0;    // the longest pass of the loop, seconds
+    int passesBeforePicture = 0; // passes that looked for the first picture
+    double firstLookAt = -1.0;   // seconds after Play of the first look for it; < 0 when none
+    double longestCapture = 0.0; // the longest read of the screen, seconds: the movie moves on meanwhile
+};
+
 // How the player process that checked the file ended. Each file is checked
 // in a child process of its own; the parent fills these when the child gave
 // no answer, and the other facts are then empty.
@@ -131,6 +166,10 @@ struct ProcessFacts {
     uint64_t addressSpace = 0;   // the address space it had, bytes (kOutOfMemory by its use)
     std::string excerpt;         // what it last printed, readable UTF-8; may be empty
     std::string startError;      // the platform's words (kNotStarted)
+    // The platform it ran on, as the platform names itself ("wine-10.0",
+    // "windows"): what a known fault of the platform is measured on. Empty
+    // when not known (facts of an older moviehost).
+    std::string release;
 };
 
 // What the platform did with a movie whose picture is known (four quarters:
@@ -160,6 +199,7 @@ struct Facts {
     ScreenFacts screen;
     ProcessFacts process;
     PlatformFacts platform;
+    KeepUpFacts keepUp;
     // The contact sheets the player was asked for that it could not save:
     // why, in the platform's words, one a sheet.
     std::vector<std::string> sheetsNotSaved;

@@ -363,7 +363,8 @@ json ToJson(const ProcessFacts& p)
             {"peak_virtual", p.peakVirtual},
             {"address_space", p.addressSpace},
             {"excerpt", p.excerpt},
-            {"start_error", p.startError}};
+            {"start_error", p.startError},
+            {"release", p.release}};
 }
 void FromJson(const json& v, ProcessFacts& p)
 {
@@ -374,6 +375,55 @@ void FromJson(const json& v, ProcessFacts& p)
     Get(v, "address_space", p.addressSpace);
     Get(v, "excerpt", p.excerpt);
     Get(v, "start_error", p.startError);
+    // an older moviehost's line has none: no known fault is then in force
+    if (v.contains("release")) Get(v, "release", p.release);
+}
+
+json ToJson(const KeepUpFacts& k)
+{
+    return {{"measured", k.measured},
+            {"counted", k.counted},
+            {"frames_drawn", k.framesDrawn},
+            {"frames_dropped", k.framesDropped},
+            {"late_ms", k.lateMs},
+            {"jitter_ms", k.jitterMs},
+            {"frame_rate", k.frameRate},
+            {"decode_tried", k.decodeTried},
+            {"decode_ran_out", k.decodeRanOut},
+            {"decoded_to", Number(k.decodedTo)},
+            {"decode_wanted", Number(k.decodeWanted)},
+            {"decode_seconds", Number(k.decodeSeconds)},
+            {"decode_budget", Number(k.decodeBudget)},
+            {"looks", k.looks},
+            {"look_spacing", Number(k.lookSpacing)},
+            {"longest_look_gap", Number(k.longestLookGap)},
+            {"longest_pass", Number(k.longestPass)},
+            {"passes_before_picture", k.passesBeforePicture},
+            {"first_look_at", Number(k.firstLookAt)},
+            {"longest_capture", Number(k.longestCapture)}};
+}
+void FromJson(const json& v, KeepUpFacts& k)
+{
+    Get(v, "measured", k.measured);
+    Get(v, "counted", k.counted);
+    Get(v, "frames_drawn", k.framesDrawn);
+    Get(v, "frames_dropped", k.framesDropped);
+    Get(v, "late_ms", k.lateMs);
+    Get(v, "jitter_ms", k.jitterMs);
+    Get(v, "frame_rate", k.frameRate);
+    Get(v, "decode_tried", k.decodeTried);
+    Get(v, "decode_ran_out", k.decodeRanOut);
+    k.decodedTo = NumberOf(v, "decoded_to");
+    k.decodeWanted = NumberOf(v, "decode_wanted");
+    k.decodeSeconds = NumberOf(v, "decode_seconds");
+    k.decodeBudget = NumberOf(v, "decode_budget");
+    Get(v, "looks", k.looks);
+    k.lookSpacing = NumberOf(v, "look_spacing");
+    k.longestLookGap = NumberOf(v, "longest_look_gap");
+    k.longestPass = NumberOf(v, "longest_pass");
+    Get(v, "passes_before_picture", k.passesBeforePicture);
+    k.firstLookAt = NumberOf(v, "first_look_at");
+    k.longestCapture = NumberOf(v, "longest_capture");
 }
 
 json MoviesToJson(const PlatformFacts& p)
@@ -434,6 +484,7 @@ json FactsToJson(const Facts& f)
             {"screen", ToJson(f.screen)},
             {"process", ToJson(f.process)},
             {"platform", platform},
+            {"keep_up", ToJson(f.keepUp)},
             {"sheets_not_saved", f.sheetsNotSaved}};
 }
 
@@ -454,6 +505,9 @@ bool FactsFromJson(const json& value, Facts& out, std::string& why)
         MoviesFromJson(value.at("platform"), f.platform);
         FromJson(value.at("platform").at("process"), f.platform.process);
         Get(value, "sheets_not_saved", f.sheetsNotSaved);
+        // answers written before the machine's part was measured hold none:
+        // nothing of it is then known, and nothing is judged by it
+        if (value.contains("keep_up")) FromJson(value.at("keep_up"), f.keepUp);
     });
     if (read) out = std::move(f);
     return read;

@@ -1,5 +1,7 @@
 #include "Judge.h"
 
+#include "KnownFaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,7 +139,8 @@ bool PlayerFailed(const ProcessFacts& p, Judgement& j)
         j.reasons.push_back(Make(ReasonCode::kPlayerEndedWithoutAnswer, {}, {code}));
         break;
     case ProcessFacts::End::kNoAnswer:
-        j.reasons.push_back(Make(ReasonCode::kPlayerNoAnswer, {}, {std::round(p.limit)}));
+        // a budget that ran out: the machine's as likely as the file's
+        j.reasons.push_back(Make(ReasonCode::kMachinePlayerNoAnswer, {}, {std::round(p.limit)}));
         break;
     case ProcessFacts::End::kNotStarted: j.reasons.push_back(Make(ReasonCode::kPlayerNotStarted, {p.startError})); break;
     }
@@ -164,6 +167,56 @@ bool EveryMovie(const Facts& f, bool (*fault)(const PlatformMovieFacts&))
 bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
 bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 
+// Whether the machine kept up while the movie played; when not, the reason
+// of the machine's kind that says so. Nothing measured (an older answer) is
+// taken as kept up: the rules then judge as they did.
+bool MachineFellBehind(const KeepUpFacts& k, Reason& why)
+{
+    if (!k.measured) return false;
+    if (k.counted && k.framesDrawn + k.framesDropped > 0 &&
+        k.framesDropped > kMostDroppedKeptUp * (k.framesDrawn + k.framesDropped)) {
+        why = Make(ReasonCode::kMachineDroppedFrames, {}, {double(k.framesDropped), double(k.framesDrawn + k.framesDropped)});
+        return true;
+    }
+    if (k.longestPass > kLongestPassKeptUp || k.longestCapture > kLongestCaptureKeptUp) {
+        why = Make(ReasonCode::kMachineStarved, {},
+                   {k.longestPass, k.longestCapture, kLongestPassKeptUp, kLongestCaptureKeptUp});
+        return true;
+    }
+    return false;
+}
+
+// A reason of the machine's said once, however many observations it withheld.
+void AddOnce(std::vector<Reason>& reasons, const Reason& r)
+{
+    for (const Reason& have : reasons)
+        if (have.code == r.code) return;
+    reasons.push_back(r);
+}
+
+// A movie that read as ended before any picture was seen, on a machine that
+// looked too seldom or too late for "no picture" to mean anything.
+bool LookedTooLate(const Facts& f, Reason& why)
+{
+    const KeepUpFacts& k = f.keepUp;
+    if (!k.measured) return false;
+    Reason behind{};
+    if (k.passesBeforePicture >= kLeastLooksBeforeEnd && !MachineFellBehind(k, behind)) return false;
+    why = Make(ReasonCode::kMachineLookedTooLate, {k.passesBeforePicture == 1 ? "time" : "times"},
+               {f.playback.stoppedAt, double(k.passesBeforePicture), k.firstLookAt});
+    return true;
+}
+
+// The decode of the movie's own frames ran out of its time: the comparison
+// was not made for want of a machine that keeps up, and no weaker rule
+// stands in for it.
+bool DecodeRanOut(const KeepUpFacts& k, Reason& why)
+{
+    if (!k.measured || !k.decodeRanOut) return false;
+    why = Make(ReasonCode::kMachineDecodeRanOut, {}, {k.decodedTo, k.decodeWanted, k.decodeSeconds});
+    return true;
+}
+
 // What the screen showed against the movie's own frames. A movie cut off at
 // the window's size is held against them where it shows (the player's
 // comparison leaves out what is cut off), so that a fault of what shows is
@@ -174,13 +227,24 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
 {
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
-        if (!picture.notComparedWhy.empty() && !f.screen.samples.empty())
+        Reason ranOut{};
+        if (notInRectangle || f.screen.samples.empty()) return;
+        if (DecodeRanOut(f.keepUp, ranOut))
+            AddOnce(partial, ranOut);
+        else if (!picture.notComparedWhy.empty())
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
         return;
     }
     if (notInRectangle) return;
     const PictureSummary s = Summarise(picture.samples);
     const int32_t width = picture.frameWidth > 0 ? picture.frameWidth : f.graph.videoWidth;
+    // a hold and damage in places are what a machine that falls behind
+    // shows of any movie: they judge the file only where it kept up
+    Reason behind{};
+    if ((s.fault == PictureFault::Held || s.fault == PictureFault::Damaged) && MachineFellBehind(f.keepUp, behind)) {
+        AddOnce(partial, behind);
+        return;
+    }
     switch (s.fault) {
     case PictureFault::None: break;
     case PictureFault::Held: partial.push_back(Make(ReasonCode::kPictureHeld, {}, {s.heldFor, s.heldFrom})); break;
@@ -191,7 +255,10 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
             partial.push_back(Make(ReasonCode::kPictureGarbled, {}, {s.firstWrongAt, s.firstWrongShare}));
         break;
     case PictureFault::Damaged:
-        partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
+        // damage is a share that differs beyond what a right picture may:
+        // a sample that matched names none
+        if (1.0 - s.firstWrongShare > 1.0 - kRightShare)
+            partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
         break;
     }
 }
@@ -420,11 +487,16 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         return j;
     }
     if (!j.hasCoverage && p.ended && videoToModule) {
-        j.reasons.push_back(Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
+        Reason late{};
+        j.reasons.push_back(LookedTooLate(f, late) ? late : Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
         return j;
     }
     if (j.hasCoverage && coverageMax == 0.0 && videoToModule) {
-        j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
+        Reason behind{};
+        if (MachineFellBehind(f.keepUp, behind))
+            j.reasons.push_back(behind);
+        else
+            j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
         return j;
     }
     const int32_t cw = f.screen.clientWidth, ch = f.screen.clientHeight;
@@ -483,7 +555,14 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     Reason cut{};
     if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
     WholeFileNotes(c, j.notes);
-    if (!p.ended && !p.windowGone && !p.quick) partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
+    if (!p.ended && !p.windowGone && !p.quick) {
+        // the end waited for is a budget: a machine that fell behind may not reach it
+        Reason behind{};
+        if (MachineFellBehind(f.keepUp, behind))
+            AddOnce(partial, behind);
+        else
+            partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
+    }
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));
     if (p.windowGone) j.notes.push_back(Make(ReasonCode::kWindowClosed));
@@ -501,9 +580,21 @@ Judgement JudgeWhatWasSeen(const Facts& f)
 
 }  // namespace
 
+void SettleNotJudged(Judgement& j)
+{
+    if (j.reasons.empty()) return;
+    for (const Reason& r : j.reasons) {
+        const ReasonEntry* e = EntryOf(r.code);
+        if (!e || e->implies != Implies::kNotJudged) return;
+    }
+    j.verdict = Verdict::kNotJudged;
+}
+
 Judgement Judge(const Facts& f)
 {
     Judgement j = JudgeWhatWasSeen(f);
+    NameKnownPlatformFault(f.process, j);
+    SettleNotJudged(j);
     // a sheet the person asked for and does not get, whatever the verdict
     for (const std::string& why : f.sheetsNotSaved) j.notes.push_back(Make(ReasonCode::kSheetNotSaved, {why}));
     return j;

@@ -14,6 +14,8 @@
 #include "FactsJson.h"
 #include "Json.h"
 #include "MovieView.h"
+#include "PlatformFaultRegistry.h"
+#include "PlatformOutput.h"
 #include "PlayerWindow.h"
 #include "Screenshot.h"
 #include "SelfCheck.h"
@@ -28,7 +30,9 @@ namespace {
 // The test build's (moviehost-faults.exe, never installed):
 // MOVIEHOST_TEST_CHILD_FAULT=crash:NAME,hang:NAME... makes the child checking
 // a file of that name crash, or hang with a grandchild of its own, while its
-// movie plays; "sleep" is that grandchild.
+// movie plays; "sleep" is that grandchild. video-meta:NAME makes it end as
+// the known platform fault wine10-video-meta ends one: GStreamer's words on
+// the Linux standard error (the table's sample), then exit code 1.
 std::string TestFault()
 {
     const char* fault = std::getenv("MOVIEHOST_TEST_CHILD_FAULT");
@@ -41,7 +45,7 @@ void MeetTestFault(const std::string& file)
     const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
     const std::string faults = "," + TestFault() + ",";
     std::string kind;
-    for (const char* k : {"crash", "hang"})
+    for (const char* k : {"crash", "hang", "video-meta"})
         if (faults.find(std::string(",") + k + ":" + name + ",") != std::string::npos) kind = k;
     if (kind == "crash") {
         // what a dying player leaves: half a line, and half an answer
@@ -61,6 +65,10 @@ void MeetTestFault(const std::string& file)
             CloseHandle(info.hProcess);
         }
         Sleep(INFINITE);
+    } else if (kind == "video-meta") {
+        const PlatformFault* fault = FindPlatformFault("wine10-video-meta");
+        if (fault) PrintAsThePlatform(fault->sample);
+        ExitProcess(1);
     }
 }
 #else
@@ -91,6 +99,8 @@ int RunChild()
         Err("moviehost: " + error + "\n");
         return 2;
     }
+    // what the platform prints as it ends a player is what names its fault
+    PlatformPrintsToItsFile();
     CheckSettings settings;
     settings.quick = given.quick;
     settings.index = given.index;

@@ -248,7 +248,7 @@ constexpr ReasonEntry kEntries[] = {
      "the player's process ended with exit code {c0} before it answered",
      "the player ended without an answer",
      kNoFix},
-    {ReasonCode::kPlayerNoAnswer, Implies::kDoesNotPlay,
+    {ReasonCode::kPlayerNoAnswer, Implies::kNoLongerGiven,
      "the player gave no answer within {n0} s and was stopped",
      "the player gave no answer in time",
      kNoFix},
@@ -280,6 +280,41 @@ constexpr ReasonEntry kEntries[] = {
     {ReasonCode::kPlatformCheckFailed, Implies::kDoesNotPlay,
      "the platform's own check gave no answer[: {t0}]",
      "no answer from the platform's own check",
+     kNoFix},
+
+    {ReasonCode::kMachineDroppedFrames, Implies::kNotJudged,
+     "this machine dropped {n0} of {n1} frames while it played: check again with fewer files at once or on a "
+     "machine with more free cores",
+     "frames dropped by a machine that did not keep up",
+     kNoFix},
+    {ReasonCode::kMachineStarved, Implies::kNotJudged,
+     "this machine did not keep up while it played: a pass of its player took {s0} at worst and a read of the "
+     "screen {s1}, where an idle machine takes less than {s2} and {s3}, so what the screen showed says nothing of "
+     "the file: check again with fewer files at once or on a machine with more free cores",
+     "a machine too busy to play the movie as it is",
+     kNoFix},
+    {ReasonCode::kMachineDecodeRanOut, Implies::kNotJudged,
+     "the movie's own frames were decoded only up to {s0} of the {s1} the screen's looks needed, in {s2}: this "
+     "machine did not keep up, so the picture was not compared: check again with fewer files at once or on a "
+     "machine with more free cores",
+     "the movie's own frames not decoded in time",
+     kNoFix},
+    {ReasonCode::kMachineLookedTooLate, Implies::kNotJudged,
+     "it read as ended {s0} after Play before any picture was seen, but this machine looked at the screen only {n1} "
+     "{t0} in that while, the first {s2} after Play: check again with fewer files at once or on a machine "
+     "with more free cores",
+     "a movie that ended before a busy machine looked",
+     kNoFix},
+    {ReasonCode::kMachinePlayerNoAnswer, Implies::kNotJudged,
+     "the player gave no answer within {n0} s and was stopped: a machine that does not keep up takes longer, so "
+     "nothing is known of the file: check it again alone or on a machine with more free cores",
+     "no answer in the time given",
+     kNoFix},
+
+    {ReasonCode::kPlayerEndedByPlatformFault, Implies::kNotJudged,
+     "a known fault of this platform ({t1}) ended the player before it answered: {t0}, {t2}; that says nothing "
+     "of the file: check it again[ ({t3})]",
+     "players ended by a known fault of the platform",
      kNoFix},
 
     {ReasonCode::kOtherRendererToo, Implies::kNoLongerGiven,
@@ -432,6 +467,7 @@ const char* VerdictWords(Verdict verdict)
     switch (verdict) {
     case Verdict::kPlays: return "plays";
     case Verdict::kPartial: return "partial";
+    case Verdict::kNotJudged: return "not judged";
     case Verdict::kDoesNotPlay: break;
     }
     return "does not play";

@@ -69,6 +69,11 @@ public:
     // the reason in Why(). Once per Open.
     bool Run(const std::function<Want(double start)>& want,
              const std::function<void(double start, const Picture& frame)>& take, double budget);
+    // After Run: whether it stopped on its budget, the movie's time of the
+    // last frame it decoded, and the wall time it took.
+    bool RanOut() const { return ranOut_; }
+    double DecodedTo() const { return decodedTo_; }
+    double Seconds() const { return seconds_; }
 
     // The frame shown at `seconds` (the last starting at or before it, or
     // the first), in `frame`: false when there is none. Once per Open.
@@ -85,6 +90,8 @@ private:
     int stride_ = 0;       // bytes a row in the grabber's buffer
     bool bottomUp_ = true;  // rows from the bottom, as a DIB of positive height
     bool ran_ = false;
+    bool ranOut_ = false;
+    double decodedTo_ = 0.0, seconds_ = 0.0;
     std::string why_;
 };
 
@@ -108,7 +115,15 @@ public:
     // screen (`elapsed` seconds after Play, the movie at `stream` of its
     // `length`): reads `rect` of the window when a look is due, one every
     // Spacing, or every 0.1 s for a quick check.
-    void Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
+    // True when it looked.
+    bool Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
+    // The movie's time read again once the last look was taken: the look
+    // may show any frame from its `stream` up to this one, since the movie
+    // moves on while the screen is read (on a busy machine, for long).
+    void Until(double stream);
+
+    // What the looks and the decode showed of how well the machine kept up.
+    void KeepUp(KeepUpFacts& k) const;
 
     // Once the module's graph is gone: compares, and says what was found.
     PictureFacts Facts(const std::wstring& path);
@@ -134,13 +149,16 @@ public:
 private:
     struct Slot {
         double at = 0.0, stream = 0.0;
+        double until = -1.0;  // the movie's time once the look was taken; < 0 when not read
         Picture grid;
         bool compared = false;
         PictureMatch match;
         bool movieMoved = false;
     };
     std::vector<Slot> slots_;
-    double nextLook_ = 0.0;
+    double nextLook_ = 0.0, spacing_ = 0.0;
+    bool decodeTried_ = false, decodeRanOut_ = false;
+    double decodedTo_ = 0.0, decodeWanted_ = 0.0, decodeSeconds_ = 0.0, decodeBudget_ = 0.0;
     int clientWidth_ = 0, clientHeight_ = 0;  // the window's client area at the looks
     std::vector<PictureSample> samples_;
     int frameWidth_ = 0, frameHeight_ = 0;

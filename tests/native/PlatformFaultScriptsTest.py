@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""The test scripts' marks of known platform faults, as they read the one
+table: platform_faults.sh's marked (in force on the fault's releases only;
+the platform's failure, ours, "passed unexpectedly", "not seen") and
+platform_flake.sh's runs once more (only for a flake of the platform it runs
+on, at most twice, each said). No Wine: a stand-in for wine-run answers the
+platform's name and plays a program that fails as each case says.
+
+    PlatformFaultScriptsTest.py TESTS_WINDOWS_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+scripts = os.path.abspath(sys.argv[1])
+errors = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        errors.append("%s: got %r, expected %r" % (what, got, expected))
+
+
+# marked FAULT SIGNATURE CHECK: (release, fault, the signature holds, the
+# check fails) -> failures counted, and the line that says what the mark made of it
+MARKED = [
+    ("wine-10.0", "wine10-rectangle", True, True, 0, "KNOWN PLATFORM FAULT wine-10.0 wine10-rectangle in "),
+    ("wine-10.0.2", "wine10-rectangle", True, True, 0, "KNOWN PLATFORM FAULT wine-10.0.2 wine10-rectangle in "),
+    ("wine-10.0", "wine10-rectangle", False, True, 2, "FAIL: the check above is marked"),
+    ("wine-10.0", "wine10-rectangle", True, False, 1, "FAIL: marked with the known platform fault wine10-rectangle"),
+    ("wine-10.0", "wine10-video-meta", True, False, 0, "PLATFORM FAULT NOT SEEN wine-10.0 wine10-video-meta in "),
+    ("wine-8.0", "wine10-rectangle", True, True, 1, "FAIL: the check"),
+    ("wine-8.0", "wine10-rectangle", True, False, 0, None),
+    ("wine-8.0", "wine-exit-kill", True, True, 0, "KNOWN PLATFORM FAULT wine-8.0 wine-exit-kill in "),
+    ("wine-10.0", "none", True, True, 1, "FAIL: the check"),
+    ("wine-10.0", "wine10-no-such-fault", True, True, 1, "FAIL: the check"),
+]
+for release, fault, signature, fails, failures, line in MARKED:
+    script = """
+platform_fault_py='%s/platform_fault.py'
+. '%s/platform_faults.sh'
+failures=0
+platform_version='%s'
+the_check() { %s; }
+marked '%s' '%s' the_check
+echo "failures=$failures"
+""" % (scripts, scripts, release, 'fail "the check"' if fails else ":", fault, "true" if signature else "false")
+    out = subprocess.run(["sh", "-c", script], capture_output=True, text=True).stdout.splitlines()
+    what = "marked %s on %s (signature %s, check %s)" % (fault, release, signature, "fails" if fails else "passes")
+    check(what + ": failures", out[-1] if out else None, "failures=%d" % failures)
+    said = [l for l in out[:-1] if not l.startswith("FAIL (marked")]
+    check(what + ": its line", next((l[:len(line)] for l in said if line and l.startswith(line)), None) if line else
+          (said[0] if said else None), line)
+
+# platform_flake.sh: (release, what the program prints when it fails, runs
+# that fail) -> runs made, exit status, retry lines
+X_SHM = ("X Error of failed request:  BadValue (integer parameter out of range for operation)\n"
+         "  Major opcode of failed request:  130 (MIT-SHM)\n"
+         "  Minor opcode of failed request:  3 (X_ShmPutImage)")
+X_OTHER = ("X Error of failed request:  BadValue (integer parameter out of range for operation)\n"
+           "  Minor opcode of failed request:  1 (X_CreateWindow)")
+FLAKES = [
+    ("wine-8.0", X_SHM, 1, 2, 0, 1),
+    ("wine-8.0", X_SHM, 2, 3, 0, 2),
+    ("wine-8.0", X_SHM, 3, 3, 1, 2),  # at most twice more
+    ("wine-8.0", "free(): invalid pointer", 1, 2, 0, 1),
+    ("wine-8.0.1", "X Error of failed request:  BadShmSeg (invalid shared segment parameter)", 1, 2, 0, 1),
+    ("wine-8.0", X_OTHER, 1, 1, 1, 0),  # not Wine's own SHM error
+    ("wine-8.0", "Expected equality of these values", 1, 1, 1, 0),
+    ("wine-10.0", X_SHM, 1, 1, 1, 0),  # a flake of Wine 8.0's only
+    ("wine-10.0", "free(): invalid pointer", 1, 1, 1, 0),
+]
+with tempfile.TemporaryDirectory() as work:
+    run = os.path.join(work, "wine-run")
+    with open(run, "w") as f:
+        f.write("""#!/bin/sh
+case "$1" in *PlatformVersion*) echo "$FAKE_RELEASE"; exit 0 ;; esac
+n=$(cat "$FAKE_COUNT" 2>/dev/null || echo 0); n=$((n + 1)); echo $n >"$FAKE_COUNT"
+if [ "$n" -le "$FAKE_FAILS" ]; then printf '%s\\n' "$FAKE_OUT"; exit 1; fi
+echo "[  PASSED  ] 1 test."
+""")
+    os.chmod(run, 0o755)
+    for release, printed, failing, runs, status, retries in FLAKES:
+        count = os.path.join(work, "count")
+        if os.path.exists(count):
+            os.remove(count)
+        env = dict(os.environ, FAKE_RELEASE=release, FAKE_OUT=printed, FAKE_FAILS=str(failing), FAKE_COUNT=count)
+        p = subprocess.run(["sh", os.path.join(scripts, "platform_flake.sh"), run, "PlatformVersion.exe", "Prog.exe"],
+                           capture_output=True, text=True, env=env, timeout=60)
+        what = "platform_flake.sh on %s, %d failing run(s) printing %r" % (release, failing, printed.split("\n")[0])
+        check(what + ": runs", int(open(count).read()), runs)
+        check(what + ": exit status", p.returncode, status)
+        lines = [l for l in p.stdout.splitlines() if l.startswith("PLATFORM FLAKE RETRY Prog on %s: " % release)]
+        check(what + ": retry lines", len(lines), retries)
+
+print("\n".join(errors) if errors else "every case as the table has it")
+sys.exit(1 if errors else 0)
