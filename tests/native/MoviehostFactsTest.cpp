@@ -106,6 +106,8 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
              s.match = {0.97, 0.01, 0.2, 0.99};
              s.sameAsBefore = true;
              s.movieMoved = true;
+             s.lateShare = 0.995;
+             s.lateBy = 0.52;
              f.screen.picture.samples = {s, PictureSample()};
          }},
         {"process.end", [](Facts& f) { f.process.end = ProcessFacts::End::kOutOfMemory; }},

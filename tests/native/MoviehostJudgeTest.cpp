@@ -573,7 +573,7 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          Verdict::kPartial, {Code::kPictureHeld}},
         {"a pass longer: the hold is the machine's",
          KeptUp([&](Facts& f) { held(f); f.keepUp.longestPass = kLongestPassKeptUp + 0.01; }), Verdict::kNotJudged,
-         {Code::kMachineStarved}, {}, "a pass of its player took 0.26 s at worst"},
+         {Code::kMachineStarved}, {}, "a pass of its player took 0.16 s at worst"},
         {"a read of the screen at the longest that keeps up",
          KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp; }), Verdict::kPartial,
          {Code::kPictureDamaged}},
@@ -589,6 +589,20 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          Verdict::kNotJudged, {Code::kMachineDroppedFrames}, {},
          "this machine dropped 212 of 250 frames while it played: check again with fewer files at once or on a machine "
          "with more free cores"},
+        // looks that show an older frame of the movie right are late, not damaged
+        {"looks late by an older frame, right",
+         KeptUp([](Facts& f) {
+             Pictures(f, {kRight, {0.9, 0.1}, {0.9, 0.1}, kRight});
+             for (PictureSample& s : f.screen.picture.samples)
+                 if (s.match.share < kRightShare) s.lateShare = 0.99, s.lateBy = 0.5;
+         }),
+         Verdict::kPlays, {}},
+        {"looks late by an older frame that does not match either",
+         KeptUp([](Facts& f) {
+             Pictures(f, {kRight, {0.9, 0.1}, kRight});
+             f.screen.picture.samples[1].lateShare = kRightShare - 0.01;
+         }),
+         Verdict::kPartial, {Code::kPictureDamaged}},
         {"frames dropped with a right picture: it plays",
          KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
          Verdict::kPlays, {}},

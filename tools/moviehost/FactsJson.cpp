@@ -216,7 +216,9 @@ json ToJson(const PictureSample& s)
             {"black_shown", Number(s.match.blackShown)},
             {"covered", Number(s.match.covered)},
             {"same_as_before", s.sameAsBefore},
-            {"movie_moved", s.movieMoved}};
+            {"movie_moved", s.movieMoved},
+            {"late_share", Number(s.lateShare)},
+            {"late_by", Number(s.lateBy)}};
 }
 void FromJson(const json& v, PictureSample& s)
 {
@@ -228,6 +230,9 @@ void FromJson(const json& v, PictureSample& s)
     s.match.covered = NumberOf(v, "covered");
     Get(v, "same_as_before", s.sameAsBefore);
     Get(v, "movie_moved", s.movieMoved);
+    // answers written before lateness was looked for hold none: no look was late
+    if (v.contains("late_share")) s.lateShare = NumberOf(v, "late_share");
+    if (v.contains("late_by")) s.lateBy = NumberOf(v, "late_by");
 }
 
 json ToJson(const ScreenFacts& s)
