@@ -625,6 +625,15 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
              f.keepUp.decodeSeconds = 23.9;
          }),
          Verdict::kNotJudged, {Code::kMachineDecodeRanOut}, {}, "decoded only up to 6.04 s of the 13.90 s"},
+        {"the decode ran out of time for a movie larger than the window: its coverage judges",
+         KeptUp([](Facts& f) {
+             Coverages(f, {0.8});
+             f.graph.videoWidth = 1920;
+             f.graph.videoHeight = 1080;
+             f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
+             f.keepUp.decodeTried = f.keepUp.decodeRanOut = true;
+         }),
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {Code::kPictureNotCompared}},
         {"no decoder gives frames: the coverage judges, and says so",
          KeptUp([](Facts& f) { f.screen.picture.notComparedWhy = "no decoder of the platform gives a picture of it"; }),
          Verdict::kPlays, {}, {Code::kPictureNotCompared}},

@@ -207,8 +207,9 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
         Reason ranOut{};
-        if (notInRectangle || f.screen.samples.empty()) return;
-        if (DecodeRanOut(f.keepUp, ranOut))
+        if (f.screen.samples.empty()) return;
+        // a picture outside the rectangle is judged by what shows there, compared or not
+        if (!notInRectangle && DecodeRanOut(f.keepUp, ranOut))
             AddOnce(partial, ranOut);
         else if (!picture.notComparedWhy.empty())
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
