@@ -146,6 +146,7 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
         {"keepUp.longestPass", [](Facts& f) { f.keepUp.longestPass = 0.9; }},
         {"keepUp.passesBeforePicture", [](Facts& f) { f.keepUp.passesBeforePicture = 3; }},
         {"keepUp.firstLookAt", [](Facts& f) { f.keepUp.firstLookAt = 0.27; }},
+        {"keepUp.firstPictureAt", [](Facts& f) { f.keepUp.firstPictureAt = 0.98; }},
         {"keepUp.longestCapture", [](Facts& f) { f.keepUp.longestCapture = 0.31; }},
     };
     const json plain = FactsToJson(Facts());

@@ -547,6 +547,7 @@ std::function<void(Facts&)> KeptUp(std::function<void(Facts&)> change = nullptr)
         k.longestCapture = 0.045;
         k.passesBeforePicture = 5;
         k.firstLookAt = 0.02;
+        k.firstPictureAt = 0.1;
         k.looks = 16;
         k.lookSpacing = 0.25;
         k.longestLookGap = 0.27;
@@ -580,6 +581,16 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"a read longer: the damage is the machine's",
          KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp + 0.01; }),
          Verdict::kNotJudged, {Code::kMachineStarved}, {}, "check again with fewer files at once"},
+        // the first picture late, past where the file's video starts
+        {"the first picture at the latest that keeps up",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.firstPictureAt = kFirstPictureKeptUp; }), Verdict::kPartial,
+         {Code::kPictureDamaged}},
+        {"the first picture later: the damage is the machine's",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.firstPictureAt = 1.02; }), Verdict::kNotJudged,
+         {Code::kMachineFirstPictureLate}, {}, "its first picture reached the window 1.02 s after Play"},
+        {"the first picture late where the file's video starts late",
+         KeptUp([&](Facts& f) { damaged(f); Tracks(f, 0.8, 0.0); f.keepUp.firstPictureAt = 1.02; }), Verdict::kPartial,
+         {Code::kPictureDamaged}, {Code::kVideoStartsLate}},
         // where the renderer counts its frames
         {"half the frames dropped keeps up",
          KeptUp([&](Facts& f) { held(f); f.keepUp.counted = true; f.keepUp.framesDrawn = 125; f.keepUp.framesDropped = 125; }),

@@ -323,6 +323,7 @@ json ToJson(const KeepUpFacts& k)
             {"longest_pass", Number(k.longestPass)},
             {"passes_before_picture", k.passesBeforePicture},
             {"first_look_at", Number(k.firstLookAt)},
+            {"first_picture_at", Number(k.firstPictureAt)},
             {"longest_capture", Number(k.longestCapture)}};
 }
 void FromJson(const json& v, KeepUpFacts& k)
@@ -346,6 +347,7 @@ void FromJson(const json& v, KeepUpFacts& k)
     k.longestPass = NumberOf(v, "longest_pass");
     Get(v, "passes_before_picture", k.passesBeforePicture);
     k.firstLookAt = NumberOf(v, "first_look_at");
+    k.firstPictureAt = NumberOf(v, "first_picture_at");
     k.longestCapture = NumberOf(v, "longest_capture");
 }
 

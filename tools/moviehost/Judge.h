@@ -31,6 +31,11 @@ constexpr double kStartTolerance = 0.05;
 // reads of 0.11 s).
 constexpr double kLongestPassKeptUp = 0.15;
 constexpr double kLongestCaptureKeptUp = 0.10;
+// The first picture this long after Play, past where the file's video
+// starts (an idle machine's came 0.12 to 0.22 s after Play), is a renderer
+// behind: beside stress-ng and eight players at once, check-image.mp4's came
+// at 1.0 s, and its one look read as damaged (it ends early, alone).
+constexpr double kFirstPictureKeptUp = 0.5;
 // Where the renderer counts: more than this share of the frames dropped.
 constexpr double kMostDroppedKeptUp = 0.5;
 // A movie that reads as ended before any picture was seen is the file's only

@@ -89,6 +89,7 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kMachineDecodeRanOut, 803)                                                                  \
     X(kMachineLookedTooLate, 804)                                                                 \
     X(kMachinePlayerNoAnswer, 805)                                                                \
+    X(kMachineFirstPictureLate, 806)                                                              \
                                                                                                   \
     X(kOtherRendererToo, 901)  /* no longer given: another renderer beside the module's is 402 */ \
     X(kVideoStreamLeftOver, 902)                                                                  \
