@@ -251,3 +251,22 @@ run worstpartial check -- "$(winpath "$media/quarters.mp4")" "$(winpath "$media/
 block worstpartial quarters.mp4 >"$work/mp4.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out"' \
     expect_text worstpartial "2 files: 1 plays, 1 partial, 0 do not play"
+
+# Identical bytes, identical verdicts: copies of one moving movie under names
+# of other lengths, cases and characters, checked side by side in one run,
+# get one verdict with the same codes and notes (a look's timing against the
+# frames once made one copy "damaged in places" and the others "plays").
+set --
+for name in copy.mp4 "Copy Two.MP4" "a-much-longer-name-of-the-very-same-movie.mp4"; do
+    cp "$media/check-fade.mp4" "$work/$name"
+    set -- "$@" "$(winpath "$work/$name")"
+done
+MOVIE_XVFB_SIZE=2200x1700 run copies check --timeout 60 --json --jobs 3 -- "$@"
+python3 - "$work/copies.out" <<'EOF' || fail "copies: identical files got different verdicts (above)"
+import json, sys
+files = [o for o in map(json.loads, filter(str.strip, open(sys.argv[1], encoding="utf-8"))) if o.get("kind") == "file"]
+judged = {(o["verdict"], tuple(o["codes"]), tuple(o["warning_codes"])) for o in files}
+if len(files) != 3 or len(judged) != 1:
+    print("\n".join("%s: %s %s %s" % (o["file"], o["verdict"], o["codes"], o["reasons"]) for o in files))
+    sys.exit(1)
+EOF

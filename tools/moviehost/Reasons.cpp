@@ -310,6 +310,12 @@ constexpr ReasonEntry kEntries[] = {
      "nothing is known of the file: check it again alone or on a machine with more free cores",
      "no answer in the time given",
      kNoFix},
+    {ReasonCode::kMachineFirstPictureLate, Implies::kNotJudged,
+     "this machine did not keep up while it played: its first picture reached the window {s0} after Play, where an "
+     "idle machine's comes within {s1}, so what the screen showed says nothing of the file: check again with fewer "
+     "files at once or on a machine with more free cores",
+     "a first picture late on a busy machine",
+     kNoFix},
 
     {ReasonCode::kPlayerEndedByPlatformFault, Implies::kNotJudged,
      "a known fault of this platform ({t1}) ended the player before it answered: {t0}, {t2}; that says nothing "

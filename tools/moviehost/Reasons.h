@@ -97,6 +97,7 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kMachineDecodeRanOut, 803)                                                                  \
     X(kMachineLookedTooLate, 804)                                                                 \
     X(kMachinePlayerNoAnswer, 805)                                                                \
+    X(kMachineFirstPictureLate, 806)                                                              \
                                                                                                   \
     /* a known fault of the platform (platform-faults.txt) ended the player */                    \
     X(kPlayerEndedByPlatformFault, 850)                                                           \
