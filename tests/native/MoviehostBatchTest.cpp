@@ -15,7 +15,6 @@
 #include "Batch.h"
 #include "Json.h"
 
-using moviehost::ChildLimit;
 using moviehost::ChildReader;
 using moviehost::ParseJsonText;
 using End = moviehost::ProcessFacts::End;
@@ -148,26 +147,6 @@ TEST(ChildReader, ALongExcerptIsCutAtACharacter)
     EXPECT_LE(excerpt.size(), 120u);
     nlohmann::json v;
     EXPECT_TRUE(ParseJsonText("\"" + excerpt + "\"", v)) << "no character split";
-}
-
-TEST(ChildLimit, FromTheLengthBetweenFloorAndCeiling)
-{
-    struct Case {
-        bool known;
-        double length, timeout, limit;
-    } cases[] = {
-        {false, 0, 0, ChildLimit::kStart},   // nothing known yet
-        {true, 0.5, 0, 20.75},               // 1.5 x 0.5 + 5 s of the child's wait + 15
-        {true, 4, 0, 26},                    // 1.5 x 4 + 5 + 15
-        {true, 1e9, 0, ChildLimit::kCeiling},
-        {true, -1, 0, ChildLimit::kStart},
-        {true, 4, 3, ChildLimit::kFloor},    // the child's own wait with room, at least the floor
-        {true, 4, 100, 115},
-        {false, 0, 3000, 3015},              // asked for: past the ceiling
-    };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ChildLimit::Seconds(c.known, c.length, c.timeout), c.limit)
-            << c.known << " " << c.length << " " << c.timeout;
 }
 
 TEST(ChildEnd, FromWhatIsKnownOfTheEnd)

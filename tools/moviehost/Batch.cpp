@@ -130,14 +130,6 @@ std::string ChildReader::Excerpt() const
     return out;
 }
 
-double ChildLimit::Seconds(bool lengthKnown, double length, double timeout)
-{
-    if (timeout > 0) return std::min(std::max(kCeiling, timeout + kGrace), std::max(kFloor, timeout + kGrace));
-    if (!lengthKnown || !(length > 0) || !std::isfinite(length)) return kStart;
-    // the child's own wait for the end, and room for it to stop and answer
-    return std::min(kCeiling, std::max(kFloor, EndWait(true, length, 0.0) + kGrace));
-}
-
 uint64_t AddressSpace(uint64_t peakVirtual)
 {
     return peakVirtual > (uint64_t(2) << 30) ? uint64_t(4) << 30 : uint64_t(2) << 30;

@@ -53,18 +53,7 @@ private:
     int telling_rank_ = 1 << 20;
 };
 
-// How long a child may take: until its movie's length is known, a fixed
-// start; then from the length (playing it one and a half times over, with
-// room for the platform to start and stop), between a floor and a ceiling.
-// `timeout` (the --timeout given, 0 for none) is the child's own wait for the
-// end: the limit is then that with room beyond it, and may pass the ceiling.
-struct ChildLimit {
-    static constexpr double kStart = 60.0;    // seconds for the process, COM and the graph (a loaded machine took over 30)
-    static constexpr double kGrace = 15.0;    // beyond the child's own wait
-    static constexpr double kFloor = 20.0;
-    static constexpr double kCeiling = 600.0;
-    static double Seconds(bool lengthKnown, double length, double timeout);
-};
+// How long a child may take: Budgets::Player (Budgets.h).
 
 // Why a child gave no answer, from what is known of its end. `killed`: the
 // parent ended it at its time limit; `peakVirtual`: the most address space

@@ -122,6 +122,9 @@ struct ProcessFacts {
     uint64_t addressSpace = 0;   // the address space it had, bytes (kOutOfMemory by its use)
     std::string excerpt;         // what it last printed, readable UTF-8; may be empty
     std::string startError;      // the platform's words (kNotStarted)
+    // The last progress it sent before its end: the movie's position and
+    // length, seconds (reached < 0: it sent none).
+    double reached = -1.0, length = 0.0;
 };
 
 // What the platform did with a movie whose picture is known (four quarters:
@@ -134,6 +137,7 @@ struct PlatformMovieFacts {
     bool spillsOut = false;           // picture outside the rectangle
     bool noPicture = false;           // the rectangle stayed black
     bool garbled = false;             // the quarters not as the movie holds them
+    double seconds = 0.0;             // how long its check took, from opening it to its last look
 };
 
 // What the platform's own check found before the files.
@@ -141,6 +145,19 @@ struct PlatformFacts {
     bool checked = false;             // the check ran and answered
     ProcessFacts process;             // how its player ended, when it gave no answer
     std::vector<PlatformMovieFacts> movies;
+};
+
+// The time limits this file's check had (Budgets.h), scaled by the machine's
+// speed, and those that ran out with what they had reached by then: a limit
+// that ran out decides nothing of the file.
+struct BudgetFacts {
+    double speed = 1.0;             // how many times slower than an idle machine this one ran the platform's check
+    bool endWaitRanOut = false;     // the end's wait (PlaybackFacts::timeLimit) ran out while IsPlaying read true
+    double endPosition = -1.0;      // the movie's position then, seconds (< 0: not read)
+    bool decodeRanOut = false;      // the reference decoding did not reach the last look within its limit
+    double decodeLimit = 0.0;       // seconds it had
+    double decodeReached = -1.0;    // the start of the last frame it decoded, seconds into the movie (< 0: none)
+    double decodeWanted = 0.0;      // how far into the movie it had to go
 };
 
 struct Facts {
@@ -151,6 +168,7 @@ struct Facts {
     ScreenFacts screen;
     ProcessFacts process;
     PlatformFacts platform;
+    BudgetFacts budgets;
     // The contact sheets the player was asked for that it could not save:
     // why, in the platform's words, one a sheet.
     std::vector<std::string> sheetsNotSaved;

@@ -79,6 +79,17 @@ void Get(const json& value, const char* key, T& out)
     value.at(key).get_to(out);
 }
 
+// The facts of the time limits came later than the rest: a player's answer
+// written before them leaves them out, and their defaults stand.
+void Later(const json& value, const char* key, double& out)
+{
+    if (value.contains(key)) out = NumberOf(value, key);
+}
+void Later(const json& value, const char* key, bool& out)
+{
+    if (value.contains(key)) Get(value, key, out);
+}
+
 json ToJson(const PathFacts& p)
 {
     return {{"file", p.file},
@@ -284,7 +295,9 @@ json ToJson(const ProcessFacts& p)
             {"peak_virtual", p.peakVirtual},
             {"address_space", p.addressSpace},
             {"excerpt", p.excerpt},
-            {"start_error", p.startError}};
+            {"start_error", p.startError},
+            {"reached", Number(p.reached)},
+            {"length", Number(p.length)}};
 }
 void FromJson(const json& v, ProcessFacts& p)
 {
@@ -295,6 +308,29 @@ void FromJson(const json& v, ProcessFacts& p)
     Get(v, "address_space", p.addressSpace);
     Get(v, "excerpt", p.excerpt);
     Get(v, "start_error", p.startError);
+    Later(v, "reached", p.reached);
+    Later(v, "length", p.length);
+}
+
+json ToJson(const BudgetFacts& b)
+{
+    return {{"speed", Number(b.speed)},
+            {"end_wait_ran_out", b.endWaitRanOut},
+            {"end_position", Number(b.endPosition)},
+            {"decode_ran_out", b.decodeRanOut},
+            {"decode_limit", Number(b.decodeLimit)},
+            {"decode_reached", Number(b.decodeReached)},
+            {"decode_wanted", Number(b.decodeWanted)}};
+}
+void FromJson(const json& v, BudgetFacts& b)
+{
+    Later(v, "speed", b.speed);
+    Later(v, "end_wait_ran_out", b.endWaitRanOut);
+    Later(v, "end_position", b.endPosition);
+    Later(v, "decode_ran_out", b.decodeRanOut);
+    Later(v, "decode_limit", b.decodeLimit);
+    Later(v, "decode_reached", b.decodeReached);
+    Later(v, "decode_wanted", b.decodeWanted);
 }
 
 json MoviesToJson(const PlatformFacts& p)
@@ -307,7 +343,8 @@ json MoviesToJson(const PlatformFacts& p)
                           {"other_window", m.otherWindow},
                           {"spills_out", m.spillsOut},
                           {"no_picture", m.noPicture},
-                          {"garbled", m.garbled}});
+                          {"garbled", m.garbled},
+                          {"seconds", Number(m.seconds)}});
     return {{"checked", p.checked}, {"movies", movies}};
 }
 void MoviesFromJson(const json& v, PlatformFacts& p)
@@ -322,6 +359,7 @@ void MoviesFromJson(const json& v, PlatformFacts& p)
         Get(x, "spills_out", m.spillsOut);
         Get(x, "no_picture", m.noPicture);
         Get(x, "garbled", m.garbled);
+        Later(x, "seconds", m.seconds);
         p.movies.push_back(std::move(m));
     }
 }
@@ -355,6 +393,7 @@ json FactsToJson(const Facts& f)
             {"screen", ToJson(f.screen)},
             {"process", ToJson(f.process)},
             {"platform", platform},
+            {"budgets", ToJson(f.budgets)},
             {"sheets_not_saved", f.sheetsNotSaved}};
 }
 
@@ -374,6 +413,7 @@ bool FactsFromJson(const json& value, Facts& out, std::string& why)
         FromJson(value.at("process"), f.process);
         MoviesFromJson(value.at("platform"), f.platform);
         FromJson(value.at("platform").at("process"), f.platform.process);
+        if (value.contains("budgets")) FromJson(value.at("budgets"), f.budgets);
         Get(value, "sheets_not_saved", f.sheetsNotSaved);
     });
     if (read) out = std::move(f);

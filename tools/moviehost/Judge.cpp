@@ -374,12 +374,6 @@ Judgement Judge(const Facts& f)
     return j;
 }
 
-double EndWait(bool hasLength, double length, double timeout)
-{
-    if (timeout > 0) return timeout;
-    return hasLength ? length * 1.5 + 5.0 : 15.0;
-}
-
 Seen SeenOf(const Facts& f)
 {
     Seen s;

@@ -22,11 +22,6 @@ constexpr double kStartTolerance = 0.05;
 
 Judgement Judge(const Facts& facts);
 
-// How long a player waits for a movie's end: the --timeout given (0 for
-// none), else one and a half times its length and 5 s more, or 15 s when its
-// length is not known.
-double EndWait(bool hasLength, double length, double timeout);
-
 // What the check shows of what it saw, beside the verdict: the lines a person
 // reads under a file's name. Drawn from the facts once, with the judgement,
 // so that no writer reads the facts or decides anything of its own.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Budgets.h"
 #include "Held.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
@@ -278,7 +279,13 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
         return false;
     }
     ran_ = true;
-    FrameSink sink(want, take, width_, height_, stride_, bottomUp_);
+    // how far it got, written on the decoder's thread
+    std::atomic<double> reached(-1.0);
+    const std::function<Want(double)> counted = [&](double start) {
+        if (start > reached.load()) reached.store(start);
+        return want(start);
+    };
+    FrameSink sink(counted, take, width_, height_, stride_, bottomUp_);
     HRESULT hr = grabber_->SetCallback(&sink, 0);  // 0: SampleCB, with the sample itself
     if (FAILED(hr)) {
         why_ = "the sample grabber calls back no frames: " + StatusText(hr);
@@ -308,6 +315,7 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
             if (!why_.empty()) break;
             if ((GetTickCount() - start) / 1000.0 > budget) {
                 why_ = Format("decoding took longer than %.0f s", budget);
+                ranOut_ = true;
                 break;
             }
         }
@@ -315,6 +323,7 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
     sink.Finish();  // frames still on their way are passed by
     control_->Stop();
     grabber_->SetCallback(nullptr, 0);
+    reached_ = reached.load();
     if (ended && sink.Failed()) {
         ended = false;
         why_ = "a frame could not be read";
@@ -366,14 +375,16 @@ void PictureWatch::Look(HWND window, const RECT& rect, double elapsed, double st
     Add(elapsed, stream, client, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-PictureFacts PictureWatch::Facts(const std::wstring& path)
+PictureFacts PictureWatch::Facts(const std::wstring& path, double speed)
 {
     PictureFacts facts;
     if (slots_.empty()) return facts;
     // decoding runs well faster than playing; a decoder slower than that
-    // has the time the movie took and ten seconds more
-    const double budget = 10.0 + slots_.back().stream;
-    facts.compared = Compare(path, budget);
+    // has the time the movie took and more (Budgets.h)
+    decodeWanted_ = 0.0;
+    for (const Slot& s : slots_) decodeWanted_ = std::max(decodeWanted_, s.stream);
+    decodeLimit_ = Budgets::Decode(decodeWanted_, speed);
+    facts.compared = Compare(path, decodeLimit_);
     if (!facts.compared) {
         facts.notComparedWhy = why_;
         return facts;
@@ -454,6 +465,8 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
             havePrevious = true;
         },
         budget);
+    decodeReached_ = decoder.Reached();
+    decodeRanOut_ = decoder.RanOut();
     if (!ran) return why_ = decoder.Why(), false;
     if (havePrevious) process(previous, previousFrame, previousStart, 1e300);
 

@@ -74,6 +74,11 @@ public:
     // the first), in `frame`: false when there is none. Once per Open.
     bool FrameAt(double seconds, Picture& frame, double budget = 20.0);
 
+    // After Run: whether it stopped on its budget, and the start of the last
+    // frame it reached (< 0: none), seconds of the movie's own time.
+    bool RanOut() const { return ranOut_; }
+    double Reached() const { return reached_; }
+
 private:
     void Release();
 
@@ -85,6 +90,8 @@ private:
     int stride_ = 0;       // bytes a row in the grabber's buffer
     bool bottomUp_ = true;  // rows from the bottom, as a DIB of positive height
     bool ran_ = false;
+    bool ranOut_ = false;
+    double reached_ = -1.0;
     std::string why_;
 };
 
@@ -111,7 +118,14 @@ public:
     void Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
 
     // Once the module's graph is gone: compares, and says what was found.
-    PictureFacts Facts(const std::wstring& path);
+    // The decoding has Budgets::Decode's time for the machine's `speed`.
+    PictureFacts Facts(const std::wstring& path, double speed);
+    // After Facts: the decoding's limit, whether it ran out, how far it got
+    // and how far it had to go (seconds of the movie's own time).
+    double DecodeLimit() const { return decodeLimit_; }
+    bool DecodeRanOut() const { return decodeRanOut_; }
+    double DecodeReached() const { return decodeReached_; }
+    double DecodeWanted() const { return decodeWanted_; }
 
     // Decodes the file and holds each sample against the frames shown
     // around its moment. False, with Why(), when the file has no reference:
@@ -144,6 +158,8 @@ private:
     std::vector<PictureSample> samples_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::string why_;
+    double decodeLimit_ = 0.0, decodeReached_ = -1.0, decodeWanted_ = 0.0;
+    bool decodeRanOut_ = false;
 };
 
 }  // namespace moviehost
