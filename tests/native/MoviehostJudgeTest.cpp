@@ -527,6 +527,42 @@ TEST(MoviehostJudgeTest, ThePlatformsOwnCheck)
     }
 }
 
+// Only the machine spoke: the file is not judged, whatever the rule that met
+// the machine's fault gave; a reason of the file's own keeps its verdict.
+TEST(MoviehostJudgeTest, AFileFailedOnlyByTheMachineIsNotJudged)
+{
+    const Reason dropped{Code::kMachineDroppedFrames, {}, {212, 250}};
+    const Reason turned{Code::kRotationIgnored, {}, {90}};
+    const Reason missing{Code::kNoFile, {}, {}};
+    const Reason unknown{static_cast<Code>(850 + 99), {}, {}};  // a code this moviehost has no entry of
+    const struct {
+        const char* name;
+        Verdict given;
+        std::vector<Reason> reasons;
+        Verdict settled;
+    } cases[] = {
+        {"no reason: it plays", Verdict::kPlays, {}, Verdict::kPlays},
+        {"the machine's reason alone, from a rule of partial", Verdict::kPartial, {dropped}, Verdict::kNotJudged},
+        {"the machine's reason alone, from a rule of does not play", Verdict::kDoesNotPlay, {dropped}, Verdict::kNotJudged},
+        {"twice the machine's", Verdict::kPartial, {dropped, dropped}, Verdict::kNotJudged},
+        {"beside a fault of the file that leaves it partial", Verdict::kPartial, {dropped, turned}, Verdict::kPartial},
+        {"after a fault of the file that stops it playing", Verdict::kDoesNotPlay, {missing, dropped}, Verdict::kDoesNotPlay},
+        {"a file's fault alone", Verdict::kPartial, {turned}, Verdict::kPartial},
+        {"a code without an entry is no machine's", Verdict::kDoesNotPlay, {unknown}, Verdict::kDoesNotPlay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Judgement j;
+        j.verdict = c.given;
+        j.reasons = c.reasons;
+        j.notes = {{Code::kNoSoundDevice, {}, {}}};
+        SettleNotJudged(j);
+        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.settled));
+        EXPECT_EQ(Numbers(j.reasons), Numbers(c.reasons)) << "the reasons stay as they were";
+        EXPECT_EQ(j.notes.size(), 1u);
+    }
+}
+
 TEST(MoviehostJudgeTest, FiguresBesideTheVerdict)
 {
     Facts f = Playing();

@@ -67,6 +67,8 @@ TEST(MoviehostReasonsTest, EveryCodeOfTheListHasOneWholeEntry)
         // the hundreds say what a code is: 9xx a note (or no longer given), the rest a fault
         const bool note = entry->implies == Implies::kNote || entry->implies == Implies::kNoLongerGiven;
         EXPECT_EQ(note, number / 100 == 9) << "implies " << static_cast<int>(entry->implies);
+        // and 8xx the machine's, which leaves a file not judged
+        EXPECT_EQ(entry->implies == Implies::kNotJudged, number / 100 == 8) << "implies " << static_cast<int>(entry->implies);
 
         // a fix is words, and a command only beside words
         EXPECT_TRUE(entry->fix.words || !entry->fix.command) << "a command without words";
@@ -196,7 +198,16 @@ Facts RandomFacts(std::mt19937& random)
     return f;
 }
 
-int Rank(Verdict v) { return v == Verdict::kPlays ? 0 : v == Verdict::kPartial ? 1 : 2; }
+int Rank(Verdict v)
+{
+    switch (v) {
+    case Verdict::kPlays: return 0;
+    case Verdict::kNotJudged: return 1;
+    case Verdict::kPartial: return 2;
+    case Verdict::kDoesNotPlay: break;
+    }
+    return 3;
+}
 
 // A judgement as the entries would have it: every reason a fault whose
 // verdict is at most the file's, every note a note, "plays" with no reason.
@@ -207,10 +218,15 @@ void ExpectAsTheEntriesSay(const Judgement& j, std::set<int>& given)
         const ReasonEntry* e = EntryOf(r.code);
         ASSERT_NE(e, nullptr) << CodeNumber(r.code);
         given.insert(CodeNumber(r.code));
-        ASSERT_TRUE(e->implies == Implies::kDoesNotPlay || e->implies == Implies::kPartial)
+        ASSERT_TRUE(e->implies == Implies::kDoesNotPlay || e->implies == Implies::kPartial ||
+                    e->implies == Implies::kNotJudged)
             << CodeNumber(r.code) << " given as a reason";
-        const Verdict least = e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay : Verdict::kPartial;
+        const Verdict least = e->implies == Implies::kDoesNotPlay ? Verdict::kDoesNotPlay
+                              : e->implies == Implies::kPartial   ? Verdict::kPartial
+                                                                  : Verdict::kNotJudged;
         EXPECT_GE(Rank(j.verdict), Rank(least)) << CodeNumber(r.code) << " in a file that " << VerdictWords(j.verdict);
+        // a file not judged has no fault of its own
+        if (j.verdict == Verdict::kNotJudged) EXPECT_EQ(e->implies, Implies::kNotJudged) << CodeNumber(r.code);
     }
     for (const Reason& n : j.notes) {
         const ReasonEntry* e = EntryOf(n.code);
@@ -234,8 +250,9 @@ TEST(MoviehostReasonsTest, TheJudgeGivesEachCodeWhereItsEntrySaysItBelongs)
     // the draw reaches every code but those that need what it does not
     // make, or the property says little: a picture held against the movie's
     // frames (420-423, their own table in the judge's tests), a sheet not
-    // saved (noted after judging), a code no longer given
-    const std::set<int> unreached = {420, 421, 422, 423, 901, 906};
+    // saved (noted after judging), a code no longer given, the machine's
+    // dropped frames (the facts of the renderer's own count come with its rule)
+    const std::set<int> unreached = {420, 421, 422, 423, 801, 901, 906};
     std::string missed;
     for (ReasonCode code : kAllReasonCodes)
         if (!given.count(CodeNumber(code)) && !unreached.count(CodeNumber(code))) missed += " " + std::to_string(CodeNumber(code));

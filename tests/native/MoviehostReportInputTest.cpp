@@ -193,7 +193,10 @@ std::string LineOf(const std::string& file, Verdict verdict)
 {
     Judgement j;
     j.verdict = verdict;
-    if (verdict != Verdict::kPlays) j.reasons = {{verdict == Verdict::kPartial ? ReasonCode::kRotationIgnored : ReasonCode::kNoFile, {}, {90}}};
+    const ReasonCode code = verdict == Verdict::kPartial     ? ReasonCode::kRotationIgnored
+                            : verdict == Verdict::kNotJudged ? ReasonCode::kMachineDroppedFrames
+                                                             : ReasonCode::kNoFile;
+    if (verdict != Verdict::kPlays) j.reasons = {{code, {}, {90}}};
     return JsonLine(file, j, "");
 }
 
@@ -216,6 +219,13 @@ TEST(MoviehostReportInputTest, TheExitStatusCountsUnreadLinesWhateverTheFilesVer
         {{}, 0, false, 1},  // a merge of nothing is no report
         {{}, 2, false, 1},
         {{}, 0, true, 1},
+        // a file not judged: the machine's status where the rest is read and plays
+        {{Verdict::kNotJudged}, 0, false, kExitNotJudged},
+        {{Verdict::kPlays, Verdict::kNotJudged}, 0, false, kExitNotJudged},
+        {{Verdict::kNotJudged, Verdict::kPartial}, 0, false, 1},
+        {{Verdict::kDoesNotPlay, Verdict::kNotJudged}, 0, false, 1},
+        {{Verdict::kNotJudged}, 1, false, 1},
+        {{Verdict::kNotJudged}, 0, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.files.size()) + " files, " + std::to_string(c.unreadLines) + " lines unread");

@@ -48,6 +48,7 @@ std::vector<ReportRow> RunRows()
         // figures with more digits than the JSON lines keep
         {"movies\\third.mp4", Make(Verdict::kPartial, {{ReasonCode::kCoverage, {}, {1.0 / 3.0}}}, {}, 10.0 / 3.0, 3.3349999999, 1.0 / 3.0), "third.png"},
         {"movies\\big.mp4", Make(Verdict::kPartial, {{ReasonCode::kCoverageLargerThanWindow, {}, {0.375, 1920, 1080, 1024, 768}}}, {}, 2, 2.25, 0.375), "big.png"},
+        {"movies\\busy.mp4", Make(Verdict::kNotJudged, {{ReasonCode::kMachineDroppedFrames, {}, {212, 250}}}, {}, 10, 10.5, 1), "busy.png"},
     };
 }
 
@@ -97,6 +98,8 @@ TEST(MoviehostReportMergeTest, ThreeShardsGiveTheReportOfOneRun)
     EXPECT_EQ(page, ReportPage(run));
     EXPECT_NE(page.find(">2 do not play<"), std::string::npos);
     EXPECT_NE(page.find(">4 partial<"), std::string::npos);
+    EXPECT_NE(page.find(">1 not judged<"), std::string::npos);
+    EXPECT_NE(page.find("<tbody class=\"not-judged\">"), std::string::npos);
     EXPECT_NE(page.find("&#39;Video Renderer&#39;"), std::string::npos);
 }
 

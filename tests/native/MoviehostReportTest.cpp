@@ -189,13 +189,36 @@ TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
     const struct {
         Verdict verdict;
         int status;
-    } statuses[] = {{Verdict::kPlays, 0}, {Verdict::kPartial, 1}, {Verdict::kDoesNotPlay, 1}};
+    } statuses[] = {{Verdict::kPlays, 0}, {Verdict::kPartial, 1}, {Verdict::kDoesNotPlay, 1}, {Verdict::kNotJudged, 3}};
     for (const auto& c : statuses) {
         Tally alone;
         alone.Add(c.verdict);
         alone.Add(c.verdict);
         EXPECT_EQ(ExitStatus(alone), c.status) << VerdictWords(c.verdict);
     }
+
+    // a file not judged beside others: what is known of the content decides,
+    // and the machine's own status only where nothing else is wrong
+    const struct {
+        std::vector<Verdict> files;
+        int status;
+        const char* summary;
+    } mixed[] = {
+        {{Verdict::kPlays, Verdict::kNotJudged}, kExitNotJudged, "2 files: 1 plays, 0 partial, 0 do not play, 1 not judged\n"},
+        {{Verdict::kNotJudged, Verdict::kPartial}, 1, "2 files: 0 play, 1 partial, 0 do not play, 1 not judged\n"},
+        {{Verdict::kDoesNotPlay, Verdict::kNotJudged, Verdict::kNotJudged}, 1,
+         "3 files: 0 play, 0 partial, 1 does not play, 2 not judged\n"},
+        {{Verdict::kPlays, Verdict::kPlays}, 0, "2 files: 2 play, 0 partial, 0 do not play\n"},
+    };
+    for (const auto& c : mixed) {
+        Tally t;
+        for (Verdict v : c.files) t.Add(v);
+        EXPECT_EQ(t.Checked(), static_cast<int>(c.files.size()));
+        EXPECT_EQ(ExitStatus(t), c.status) << c.summary;
+        EXPECT_EQ(SummaryLine(t, c.files.size()), c.summary);
+    }
+    EXPECT_NE(kExitNotJudged, 1);
+    EXPECT_NE(kExitNotJudged, 2) << "2 is a usage error's";
 }
 
 Judgement WithReasons(Verdict verdict, std::vector<Reason> reasons, std::vector<Reason> notes = {})
@@ -284,9 +307,12 @@ TEST(MoviehostReportTest, PageShowsProblemsFirstWhateverTheOrderGiven)
         {"a\\missing.mp4", WithReasons(Verdict::kDoesNotPlay, {{ReasonCode::kNoFile, {}, {}}}), ""},
         {"a\\turned.mp4", WithReasons(Verdict::kPartial, {turned, turned, {ReasonCode::kEndsEarly, {}, {1, 4}}}), ""},
         {"a\\plays.mp4", WithReasons(Verdict::kPlays, {}, {{ReasonCode::kEndNotChecked, {}, {}}}), ""},
+        {"c\\busy.mp4", WithReasons(Verdict::kNotJudged, {{ReasonCode::kMachineDroppedFrames, {}, {212, 250}}}), ""},
     };
     const std::string page = ReportPage(rows);
-    EXPECT_NE(page.find("2 of 5 files play"), std::string::npos);
+    EXPECT_NE(page.find("2 of 6 files play"), std::string::npos);
+    EXPECT_NE(page.find("The machine that checked 1 file did not keep up well enough to judge them"), std::string::npos);
+    EXPECT_NE(page.find("<span class=\"count not-judged\">1 not judged</span>"), std::string::npos);
     EXPECT_NE(page.find("Quick check: the end of 1 file was not checked."), std::string::npos);
     EXPECT_NE(page.find(">1 does not play<"), std::string::npos);
     EXPECT_NE(page.find(">2 partial<"), std::string::npos);
@@ -301,13 +327,18 @@ TEST(MoviehostReportTest, PageShowsProblemsFirstWhateverTheOrderGiven)
     EXPECT_LT(missing, early);
     EXPECT_NE(page.find("<code>" + Html(kFixCommand) + "</code>"), std::string::npos);
 
-    // the groups in that order, each by path, each a filter of its own
+    // the groups in that order, each by path, each a filter of its own: a
+    // file this machine could not judge after those that fail, before those
+    // that play
     const size_t groups[] = {At(page, "<tbody class=\"does-not-play\">"), At(page, "a\\<wbr>missing<wbr>.mp4"),
                              At(page, "<tbody class=\"partial\">"), At(page, "a\\<wbr>turned<wbr>.mp4"),
-                             At(page, "b\\<wbr>turned<wbr>.mp4"), At(page, "<tbody class=\"plays\">"),
-                             At(page, "a\\<wbr>plays<wbr>.mp4"), At(page, "b\\<wbr>plays<wbr>.mp4")};
+                             At(page, "b\\<wbr>turned<wbr>.mp4"), At(page, "<tbody class=\"not-judged\">"),
+                             At(page, "<th colspan=\"7\">not judged: 1 file</th>"), At(page, "c\\<wbr>busy<wbr>.mp4"),
+                             At(page, "<tbody class=\"plays\">"), At(page, "a\\<wbr>plays<wbr>.mp4"),
+                             At(page, "b\\<wbr>plays<wbr>.mp4")};
     for (size_t k = 1; k < sizeof groups / sizeof groups[0]; ++k) EXPECT_LT(groups[k - 1], groups[k]) << k;
-    for (const char* verdict : {"does-not-play", "partial", "plays"}) {
+    EXPECT_NE(page.find("<td class=\"verdict not-judged\">not judged</td>"), std::string::npos);
+    for (const char* verdict : {"does-not-play", "partial", "plays", "not-judged"}) {
         EXPECT_NE(page.find(std::string("<input type=\"radio\" name=\"show\" id=\"show-") + verdict + "\">"), std::string::npos);
         EXPECT_NE(page.find(std::string("#show-") + verdict + ":checked~table tbody:not(." + verdict + ")"), std::string::npos);
     }

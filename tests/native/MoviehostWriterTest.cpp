@@ -37,7 +37,8 @@ std::vector<FileRow> Rows()
     FileRow partial = RowOf("movies\\a, \"quoted\"\n<name>.mp4",
                             With(Verdict::kPartial, {{ReasonCode::kRotationIgnored, {}, {90}}, {ReasonCode::kSpillsOut, {}, {}}}));
     FileRow missing = RowOf("gone.avi", With(Verdict::kDoesNotPlay, {{ReasonCode::kNoFile, {}, {}}}));
-    return {plays, partial, missing};
+    FileRow busy = RowOf("busy.mp4", With(Verdict::kNotJudged, {{ReasonCode::kMachineDroppedFrames, {}, {212, 250}}}));
+    return {plays, partial, missing, busy};
 }
 
 std::string Written(std::unique_ptr<Writer> (*make)(Sink), std::string& into)
@@ -46,7 +47,7 @@ std::string Written(std::unique_ptr<Writer> (*make)(Sink), std::string& into)
     w->Platform(With(Verdict::kPartial, {{ReasonCode::kPlatformIgnoresRectangle, {}, {}}}));
     for (const FileRow& row : Rows()) w->File(row);
     RunSummary s;
-    s.given = 3;
+    s.given = 4;
     for (const FileRow& row : Rows()) s.tally.Add(row.judgement.verdict);
     w->Summary(s);
     return into;
@@ -62,11 +63,16 @@ TEST(MoviehostWriterTest, EachFormatWritesEveryFileInItsOrder)
         std::vector<std::string> inOrder;  // what each file's part holds, in the order of the files
     } formats[] = {
         {"text", [](Sink s) { return MakeTextWriter(std::move(s), true); },
-         {"platform:   ", "result:     plays", "result:     partial", "result:     does not play", "3 files:"}},
-        {"json lines", MakeJsonLinesWriter, {"\"kind\":\"platform\"", "intro.mp4", "\"codes\":[409,408]", "\"codes\":[104]"}},
-        {"html", MakeHtmlWriter, {"<tbody class=\"does-not-play\">", "data-codes=\"104\"", "data-codes=\"409 408\"", "data-codes=\"\""}},
-        {"junit", MakeJunitWriter, {"<testsuites", "intro.mp4", "quoted", "gone.avi", "</testsuites>"}},
-        {"csv", MakeCsvWriter, {"file,verdict,codes", "intro.mp4", "quoted", "gone.avi"}},
+         {"platform:   ", "result:     plays", "result:     partial", "result:     does not play",
+          "result:     not judged: this machine dropped 212 of 250 frames", "4 files:", ", 1 not judged\n"}},
+        {"json lines", MakeJsonLinesWriter,
+         {"\"kind\":\"platform\"", "intro.mp4", "\"codes\":[409,408]", "\"codes\":[104]",
+          "\"verdict\":\"not judged\",\"reasons\":[\"this machine dropped 212 of 250 frames", "\"codes\":[801]"}},
+        {"html", MakeHtmlWriter,
+         {"<tbody class=\"does-not-play\">", "data-codes=\"104\"", "data-codes=\"409 408\"", "<tbody class=\"not-judged\">",
+          "data-codes=\"801\"", "data-codes=\"\""}},
+        {"junit", MakeJunitWriter, {"<testsuites", "intro.mp4", "quoted", "gone.avi", "busy.mp4", "</testsuites>"}},
+        {"csv", MakeCsvWriter, {"file,verdict,codes", "intro.mp4", "quoted", "gone.avi", "busy.mp4,not judged,801,"}},
     };
     for (const auto& f : formats) {
         SCOPED_TRACE(f.format);
@@ -85,7 +91,18 @@ TEST(MoviehostWriterTest, JunitFailsWhatDoesNotPlayWithItsReasonsAndCodes)
 {
     std::string xml;
     Written(MakeJunitWriter, xml);
-    EXPECT_THAT(xml, HasSubstr("<testsuites name=\"moviehost check\" tests=\"3\" failures=\"2\" errors=\"0\">"));
+    EXPECT_THAT(xml, HasSubstr("<testsuites name=\"moviehost check\" tests=\"4\" failures=\"2\" errors=\"0\">"));
+    EXPECT_THAT(xml, HasSubstr("<testsuite name=\"moviehost check\" tests=\"4\" failures=\"2\" errors=\"0\" skipped=\"1\">"));
+    // a file not judged is neither passed nor failed: skipped, with its reasons
+    const size_t busy = xml.find("name=\"busy.mp4\"");
+    ASSERT_NE(busy, std::string::npos) << xml;
+    const std::string busyCase = xml.substr(busy, xml.find("</testcase>", busy) - busy);
+    EXPECT_THAT(busyCase, Not(HasSubstr("<failure")));
+    EXPECT_THAT(busyCase, HasSubstr("<property name=\"verdict\" value=\"not judged\"/>"));
+    EXPECT_THAT(busyCase, HasSubstr("<property name=\"code\" value=\"801\"/>"));
+    const std::string dropped = Words({ReasonCode::kMachineDroppedFrames, {}, {212, 250}});
+    EXPECT_THAT(busyCase, HasSubstr("<skipped type=\"not judged\" message=\"not judged: " + dropped + "\">" + dropped +
+                                    "\n</skipped>"));
     // a file that plays: a case without a failure, its note's code a property
     const size_t intro = xml.find("name=\"movies\\intro.mp4\"");
     const size_t next = xml.find("</testcase>", intro);
@@ -119,6 +136,8 @@ TEST(MoviehostWriterTest, CsvQuotesWhatWouldSplitAField)
                                Words({ReasonCode::kRotationIgnored, {}, {90}}) + "; "))
         << csv;
     EXPECT_THAT(csv, HasSubstr("\r\ngone.avi,does not play,104,,,," + Words({ReasonCode::kNoFile, {}, {}}) + "\r\n"));
+    EXPECT_THAT(csv, HasSubstr("\r\nbusy.mp4,not judged,801,,,," + Words({ReasonCode::kMachineDroppedFrames, {}, {212, 250}}) +
+                               "\r\n"));
 }
 
 // A merged line has no facts: the text shows the verdict and its reasons,

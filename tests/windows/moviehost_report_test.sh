@@ -252,7 +252,7 @@ PY
 /usr/bin/python3 - "$work/one/check.jsonl" "$work/one/check.xml" "$work/one/check.csv" "$work/merged.xml" "$work/merged.csv" \
     "$work/shard1/check.jsonl" "$work/shard2/check.jsonl" "$work/lines/shard3.jsonl" <<'PY' || fail "junit/csv: they do not say what the JSON lines say (above)"
 import csv, json, sys
-from junitparser import JUnitXml, Failure, Properties
+from junitparser import JUnitXml, Failure, Skipped, Properties
 def objects(*paths):
     return [json.loads(l) for p in paths for l in open(p, encoding="utf-8") if '"kind":"file"' in l]
 # the check's own lines, and the shards' that the report merged (other runs: other timings)
@@ -265,7 +265,8 @@ def junit(path):
     for suite in JUnitXml.fromfile(path):
         for case in suite:
             props = [p for ps in case.iterchildren(Properties) for p in ps]
-            failures = [r for r in case.result if isinstance(r, Failure)]
+            # a file not judged is skipped, with the message a failure has
+            failures = [r for r in case.result if isinstance(r, (Failure, Skipped))]
             cases[case.name] = (
                 [int(p.value) for p in props if p.name == "code"],
                 [int(p.value) for p in props if p.name == "warning_code"],

@@ -366,9 +366,20 @@ Judgement JudgeWhatWasSeen(const Facts& f)
 
 }  // namespace
 
+void SettleNotJudged(Judgement& j)
+{
+    if (j.reasons.empty()) return;
+    for (const Reason& r : j.reasons) {
+        const ReasonEntry* e = EntryOf(r.code);
+        if (!e || e->implies != Implies::kNotJudged) return;
+    }
+    j.verdict = Verdict::kNotJudged;
+}
+
 Judgement Judge(const Facts& f)
 {
     Judgement j = JudgeWhatWasSeen(f);
+    SettleNotJudged(j);
     // a sheet the person asked for and does not get, whatever the verdict
     for (const std::string& why : f.sheetsNotSaved) j.notes.push_back(Make(ReasonCode::kSheetNotSaved, {why}));
     return j;

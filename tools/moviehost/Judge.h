@@ -22,6 +22,12 @@ constexpr double kStartTolerance = 0.05;
 
 Judgement Judge(const Facts& facts);
 
+// A file whose every reason is of the machine's kind (Implies::kNotJudged)
+// is not judged: no observation failed the file itself. A reason of the
+// file's own keeps the verdict its rule gave, since that much is known of the
+// file whatever the machine missed. Judge ends with it.
+void SettleNotJudged(Judgement& judgement);
+
 // What the check shows of what it saw, beside the verdict: the lines a person
 // reads under a file's name. Drawn from the facts once, with the judgement,
 // so that no writer reads the facts or decides anything of its own.

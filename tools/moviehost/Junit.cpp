@@ -1,6 +1,7 @@
 // JUnit XML, the form CI systems show test results in: a test case a file,
 // named by its path; a file that does not play or is partial is a failure
-// whose message is its verdict and reasons, and the reasons' and notes' codes
+// whose message is its verdict and reasons; a file not judged is skipped, the
+// same way, since the machine said nothing of it; and the reasons' and notes' codes
 // are the test case's properties, so that a CI page lists them and a program
 // can pick files by code.
 #include <string>
@@ -52,11 +53,13 @@ public:
             c += Format("        <property name=\"warning_code\" value=\"%d\"/>\n", CodeNumber(r.code));
         c += "      </properties>\n";
         if (j.verdict != Verdict::kPlays) {
-            ++failures_;
+            const bool skipped = j.verdict == Verdict::kNotJudged;
+            ++(skipped ? skipped_ : failures_);
+            const char* element = skipped ? "skipped" : "failure";
             std::string lines;
             for (const Reason& r : j.reasons) lines += Words(r) + "\n";
-            c += "      <failure type=\"" + Xml(VerdictWords(j.verdict)) + "\" message=\"" + Xml(ResultWords(j)) +
-                 "\">" + Xml(lines) + "</failure>\n";
+            c += std::string("      <") + element + " type=\"" + Xml(VerdictWords(j.verdict)) + "\" message=\"" +
+                 Xml(ResultWords(j)) + "\">" + Xml(lines) + "</" + element + ">\n";
         }
         if (!j.notes.empty()) {
             std::string notes;
@@ -71,14 +74,14 @@ public:
     {
         const std::string counts = Format("tests=\"%d\" failures=\"%d\" errors=\"0\"", tests_, failures_);
         sink_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"moviehost check\" " + counts +
-              ">\n  <testsuite name=\"moviehost check\" " + counts + " skipped=\"0\">\n" + cases_ +
+              ">\n  <testsuite name=\"moviehost check\" " + counts + Format(" skipped=\"%d\">\n", skipped_) + cases_ +
               "  </testsuite>\n</testsuites>\n");
     }
 
 private:
     Sink sink_;
     std::string cases_;
-    int tests_ = 0, failures_ = 0;
+    int tests_ = 0, failures_ = 0, skipped_ = 0;
 };
 
 }  // namespace

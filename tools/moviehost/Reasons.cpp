@@ -246,6 +246,12 @@ constexpr ReasonEntry kEntries[] = {
      "no answer from the platform's own check",
      kNoFix},
 
+    {ReasonCode::kMachineDroppedFrames, Implies::kNotJudged,
+     "this machine dropped {n0} of {n1} frames while it played: check again with fewer files at once or on a "
+     "machine with more free cores",
+     "frames dropped by a machine that did not keep up",
+     kNoFix},
+
     {ReasonCode::kOtherRendererToo, Implies::kNoLongerGiven,
      "another video renderer is in the graph as well: {t0}",
      "another video renderer as well (no longer given)",
@@ -376,6 +382,7 @@ const char* VerdictWords(Verdict verdict)
     switch (verdict) {
     case Verdict::kPlays: return "plays";
     case Verdict::kPartial: return "partial";
+    case Verdict::kNotJudged: return "not judged";
     case Verdict::kDoesNotPlay: break;
     }
     return "does not play";

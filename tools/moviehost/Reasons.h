@@ -6,7 +6,8 @@
 //   1xx the path, 2xx the content and its decoding, 3xx a file cut off or a
 //   header set aside, 4xx the picture and its renderer, 5xx the end, 6xx the
 //   player process that checked the file, 7xx what the platform's own check
-//   found (of the platform, before the files), 9xx notes that change no
+//   found (of the platform, before the files), 8xx the machine that checked
+//   it, which did not keep up (the file not judged), 9xx notes that change no
 //   verdict.
 #pragma once
 
@@ -15,7 +16,10 @@
 
 namespace moviehost {
 
-enum class Verdict { kPlays, kPartial, kDoesNotPlay };
+// kNotJudged: the machine that checked the file did not keep up well enough
+// for what was seen to say anything of the file, which is neither passed nor
+// failed; a check on a machine with more free cores gives its verdict.
+enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
 
 // Every code once, its name and its number. The enum is made from this list,
 // and Reasons.cpp's table of words, kinds, verdicts and fixes is checked
@@ -80,6 +84,8 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay };
     X(kPlatformGarbled, 704)                                                                      \
     X(kPlatformCheckFailed, 705)                                                                  \
                                                                                                   \
+    X(kMachineDroppedFrames, 801)                                                                 \
+                                                                                                  \
     X(kOtherRendererToo, 901)  /* no longer given: another renderer beside the module's is 402 */ \
     X(kVideoStreamLeftOver, 902)                                                                  \
     X(kNoSoundDevice, 903)                                                                        \
@@ -129,7 +135,7 @@ struct Judgement {
     double coverage = 0.0;   // mean over the samples taken, 0..1
 };
 
-const char* VerdictWords(Verdict verdict);  // "plays", "partial", "does not play"
+const char* VerdictWords(Verdict verdict);  // "plays", "partial", "does not play", "not judged"
 int CodeNumber(ReasonCode code);
 std::string Words(const Reason& reason);     // valid UTF-8, each text quoted as a short excerpt
 
@@ -137,7 +143,10 @@ std::string Words(const Reason& reason);     // valid UTF-8, each text quoted as
 // play, or plays at least partial (a file cut off inside a box is partial
 // when it plays all the same, and does not play when nothing renders); a note
 // changes no verdict; a code no longer given is still read from old lines.
-enum class Implies { kDoesNotPlay, kPartial, kNote, kNoLongerGiven };
+// A code of the machine's kind (8xx) says that the machine did not keep up:
+// the observation it stands for judged nothing, and a file whose every
+// reason is of that kind is not judged.
+enum class Implies { kDoesNotPlay, kPartial, kNote, kNoLongerGiven, kNotJudged };
 
 // What a content maker can do about a reason by making the file again: the
 // fix in words and, where one exists, an ffmpeg command (FixArguments) that

@@ -149,6 +149,7 @@ const char kStyle[] =
     ".verdict.plays,.count.plays,tbody.plays th{color:#080;font-weight:bold}"
     ".verdict.partial,.count.partial,tbody.partial th{color:#b60;font-weight:bold}"
     ".verdict.does-not-play,.count.does-not-play,tbody.does-not-play th{color:#c00;font-weight:bold}"
+    ".verdict.not-judged,.count.not-judged,tbody.not-judged th{color:#36c;font-weight:bold}"
     "ul{margin:0;padding-left:1.2em}"
     "#faults{margin:.5em 0 1em}#faults li{margin:.2em 0}"
     "code{font-size:85%;background:#eee;padding:.1em .3em;overflow-wrap:anywhere}"
@@ -160,11 +161,44 @@ const char kStyle[] =
     "#filter{margin:1em 0 .5em}#filter label{margin-right:1.2em;cursor:pointer}"
     "#show-does-not-play:checked~table tbody:not(.does-not-play),"
     "#show-partial:checked~table tbody:not(.partial),"
-    "#show-plays:checked~table tbody:not(.plays){display:none}";
+    "#show-plays:checked~table tbody:not(.plays),"
+    "#show-not-judged:checked~table tbody:not(.not-judged){display:none}";
 
 const char* VerdictClass(Verdict v)
 {
-    return v == Verdict::kPlays ? "plays" : v == Verdict::kPartial ? "partial" : "does-not-play";
+    switch (v) {
+    case Verdict::kPlays: return "plays";
+    case Verdict::kPartial: return "partial";
+    case Verdict::kNotJudged: return "not-judged";
+    case Verdict::kDoesNotPlay: break;
+    }
+    return "does-not-play";
+}
+
+// A group's heading: "do not play: 3 files".
+const char* GroupWords(Verdict v)
+{
+    switch (v) {
+    case Verdict::kPlays: return "play";
+    case Verdict::kPartial: return "partial";
+    case Verdict::kNotJudged: return "not judged";
+    case Verdict::kDoesNotPlay: break;
+    }
+    return "do not play";
+}
+
+// How much a verdict asks of the person, most first on the page: a file that
+// does not play, then one that plays with a fault, then one this machine
+// could not judge (check it again), then one that plays.
+int Urgency(Verdict v)
+{
+    switch (v) {
+    case Verdict::kPlays: return 0;
+    case Verdict::kNotJudged: return 1;
+    case Verdict::kPartial: return 2;
+    case Verdict::kDoesNotPlay: break;
+    }
+    return 3;
 }
 
 // A run of more characters than this between two separators is no word (a
@@ -216,12 +250,11 @@ std::string Prose(const std::string& text)
     return out;
 }
 
-// Groups first: a file that does not play before one that is partial before
-// one that plays; inside a group, by path, so that the same files give the
-// same page whatever order the runs that checked them took.
+// Groups first, by urgency; inside a group, by path, so that the same files
+// give the same page whatever order the runs that checked them took.
 bool RowBefore(const ReportRow& a, const ReportRow& b)
 {
-    const int va = static_cast<int>(a.judgement.verdict), vb = static_cast<int>(b.judgement.verdict);
+    const int va = Urgency(a.judgement.verdict), vb = Urgency(b.judgement.verdict);
     if (va != vb) return va > vb;
     return a.file < b.file;
 }
@@ -230,7 +263,7 @@ struct FaultKind {
     ReasonCode code;
     int files = 0;
     std::string words;  // the kind's own words, or the first file's reason
-    int worst = 0;      // the worst verdict of a file that has it
+    int worst = 0;      // the most urgent verdict of a file that has it
 };
 
 // One line a kind of fault: the most files first, then the kind that stops
@@ -250,7 +283,7 @@ std::vector<FaultKind> FaultKinds(const std::vector<ReportRow>& rows)
                 k = kinds.end() - 1;
             }
             ++k->files;
-            k->worst = std::max(k->worst, static_cast<int>(row.judgement.verdict));
+            k->worst = std::max(k->worst, Urgency(row.judgement.verdict));
         }
     }
     std::stable_sort(kinds.begin(), kinds.end(), [](const FaultKind& a, const FaultKind& b) {
@@ -351,23 +384,24 @@ std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults)
 
 void Tally::Add(Verdict verdict)
 {
-    if (verdict == Verdict::kPlays)
-        ++plays;
-    else if (verdict == Verdict::kPartial)
-        ++partial;
-    else
-        ++failed;
+    switch (verdict) {
+    case Verdict::kPlays: ++plays; break;
+    case Verdict::kPartial: ++partial; break;
+    case Verdict::kNotJudged: ++notJudged; break;
+    case Verdict::kDoesNotPlay: ++failed; break;
+    }
 }
 
-int ExitStatus(const Tally& t) { return t.partial + t.failed ? 1 : 0; }
+int ExitStatus(const Tally& t) { return t.partial + t.failed ? 1 : t.notJudged ? kExitNotJudged : 0; }
 
 std::string SummaryLine(const Tally& t, size_t given)
 {
     const unsigned checked = static_cast<unsigned>(t.Checked());
     const std::string files = checked == given ? Format("%u files", checked)
                                                : Format("%u of %u files checked", checked, static_cast<unsigned>(given));
-    return Format("%s: %d %s, %d partial, %d %s\n", files.c_str(), t.plays, t.plays == 1 ? "plays" : "play",
-                  t.partial, t.failed, t.failed == 1 ? "does not play" : "do not play");
+    const std::string notJudged = t.notJudged ? Format(", %d not judged", t.notJudged) : std::string();
+    return Format("%s: %d %s, %d partial, %d %s%s\n", files.c_str(), t.plays, t.plays == 1 ? "plays" : "play",
+                  t.partial, t.failed, t.failed == 1 ? "does not play" : "do not play", notJudged.c_str());
 }
 
 std::string Html(const std::string& text)
@@ -390,14 +424,13 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
 {
     std::vector<ReportRow> rows = given;
     std::stable_sort(rows.begin(), rows.end(), RowBefore);
-    int counts[3] = {0, 0, 0}, unchecked = 0;
+    Tally counts;
+    int unchecked = 0;
     for (const ReportRow& row : rows) {
-        ++counts[static_cast<int>(row.judgement.verdict)];
+        counts.Add(row.judgement.verdict);
         for (const Reason& note : row.judgement.notes) unchecked += note.code == ReasonCode::kEndNotChecked;
     }
-    const int plays = counts[static_cast<int>(Verdict::kPlays)];
-    const int partial = counts[static_cast<int>(Verdict::kPartial)];
-    const int failed = counts[static_cast<int>(Verdict::kDoesNotPlay)];
+    const int plays = counts.plays, partial = counts.partial, failed = counts.failed, notJudged = counts.notJudged;
 
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
@@ -406,10 +439,16 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
     page += "</style></head>\n<body>\n<h1>moviehost check</h1>\n";
     page += Format("<p id=\"summary\">%d of %u files play as a game host expects.", plays, static_cast<unsigned>(rows.size()));
     if (unchecked) page += " Quick check: the end of " + Files(unchecked) + " was not checked.";
+    if (notJudged)
+        page += " The machine that checked " + Files(notJudged) +
+                " did not keep up well enough to judge them: check them again with fewer files at once or on a "
+                "machine with more free cores.";
     page += "</p>\n";
     page += Format("<p id=\"counts\"><span class=\"count does-not-play\">%d %s</span>, "
-                   "<span class=\"count partial\">%d partial</span>, <span class=\"count plays\">%d %s</span></p>\n",
+                   "<span class=\"count partial\">%d partial</span>, <span class=\"count plays\">%d %s</span>",
                    failed, failed == 1 ? "does not play" : "do not play", partial, plays, plays == 1 ? "plays" : "play");
+    if (notJudged) page += Format(", <span class=\"count not-judged\">%d not judged</span>", notJudged);
+    page += "</p>\n";
     if (!notes.empty()) {
         page += "<ul id=\"notes\">";
         for (const std::string& note : notes) page += "<li>" + Html(note) + "</li>";
@@ -442,6 +481,10 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
                    "<input type=\"radio\" name=\"show\" id=\"show-partial\"><label for=\"show-partial\">partial (%d)</label>\n"
                    "<input type=\"radio\" name=\"show\" id=\"show-plays\"><label for=\"show-plays\">play (%d)</label>\n",
                    static_cast<unsigned>(rows.size()), failed, partial, plays);
+    if (notJudged)
+        page += Format("<input type=\"radio\" name=\"show\" id=\"show-not-judged\"><label for=\"show-not-judged\">"
+                       "not judged (%d)</label>\n",
+                       notJudged);
     page += "<table>\n<thead><tr><th>file</th><th>verdict</th><th>reasons and notes</th><th>length</th><th>end</th>"
             "<th>coverage</th><th>contact sheet</th></tr></thead>\n";
     for (size_t i = 0; i < rows.size();) {
@@ -450,8 +493,7 @@ std::string ReportPage(const std::vector<ReportRow>& given, const std::vector<st
         while (i + n < rows.size() && rows[i + n].judgement.verdict == v) ++n;
         const char* cls = VerdictClass(v);
         page += Format("<tbody class=\"%s\"><tr class=\"group\"><th colspan=\"7\">%s: %s</th></tr>\n", cls,
-                       v == Verdict::kPlays ? "play" : v == Verdict::kPartial ? "partial" : "do not play",
-                       Files(static_cast<int>(n)).c_str());
+                       GroupWords(v), Files(static_cast<int>(n)).c_str());
         for (const size_t end = i + n; i < end; ++i) {
             const ReportRow& row = rows[i];
             const Judgement& j = row.judgement;

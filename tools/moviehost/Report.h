@@ -33,14 +33,21 @@ std::string PlatformJsonLine(bool passed, const std::vector<Reason>& faults);
 
 // The files of a batch that have been checked, by verdict.
 struct Tally {
-    int plays = 0, partial = 0, failed = 0;
+    int plays = 0, partial = 0, failed = 0, notJudged = 0;
     void Add(Verdict verdict);
-    int Checked() const { return plays + partial + failed; }
+    int Checked() const { return plays + partial + failed + notJudged; }
 };
-// The check's exit status: 0 when every file checked plays, else 1.
+// The exit status of a run in which some file was not judged and every other
+// file plays: the machine's finding, not the content's, so that a pipeline
+// checks again (alone, or elsewhere) instead of rejecting the files.
+constexpr int kExitNotJudged = 3;
+// The check's exit status: 0 when every file checked plays; 1 when a file is
+// partial or does not play, whatever else was not judged (that much is known
+// of the content already); else kExitNotJudged when a file was not judged.
 int ExitStatus(const Tally& tally);
 // "10 files: 6 play, 2 partial, 2 do not play", or, for a batch that stopped
-// early, "4 of 10 files checked: ...".
+// early, "4 of 10 files checked: ..."; ", 1 not judged" after them when a
+// file was not.
 std::string SummaryLine(const Tally& tally, size_t given);
 
 struct ReportRow {
@@ -51,7 +58,8 @@ struct ReportRow {
 
 // The report's index.html, which refers to the sheets beside it only: the
 // counts per verdict and a line a kind of fault with its fix, then the files
-// that do not play, the partial ones and those that play, each group by path.
+// that do not play, the partial ones, those not judged and those that play,
+// each group by path.
 // `notes` are lines about the report itself (files two runs checked, lines
 // that could not be read), shown under the counts.
 std::string ReportPage(const std::vector<ReportRow>& rows, const std::vector<std::string>& notes = {});

@@ -139,6 +139,8 @@ bool RowFromJson(const json& v, MergedRow& out, std::string& why)
         j.verdict = Verdict::kPartial;
     else if (verdict == VerdictWords(Verdict::kDoesNotPlay))
         j.verdict = Verdict::kDoesNotPlay;
+    else if (verdict == VerdictWords(Verdict::kNotJudged))
+        j.verdict = Verdict::kNotJudged;
     else
         return why = "no verdict", false;
     if (!ReasonsFrom(v, "codes", "params", j.reasons)) return why = "its codes and params do not match", false;
@@ -217,7 +219,10 @@ int ReportMerger::ExitStatus() const
 {
     Tally tally;
     for (const MergedRow& m : rows_) tally.Add(m.row.judgement.verdict);
-    return rows_.empty() || moviehost::ExitStatus(tally) || !unread_.empty() || !unreadFiles_.empty() ? 1 : 0;
+    // what could not be read is a finding of its own; a file not judged is
+    // the machine's, and says so only where nothing else is wrong
+    if (rows_.empty() || !unread_.empty() || !unreadFiles_.empty()) return 1;
+    return moviehost::ExitStatus(tally);
 }
 
 std::string SheetBeside(const std::string& jsonFile, const std::string& sheet)

@@ -52,7 +52,8 @@ public:
     // report's exit status: 0 when every file plays and every line and file
     // was read; 1 when a file is partial or does not play, when a line or a
     // JSON file could not be read, and when no file's line was read at all
-    // (a merge of nothing is no report).
+    // (a merge of nothing is no report); else kExitNotJudged when a file was
+    // not judged, as check gives.
     int ExitStatus() const;
 
 private:

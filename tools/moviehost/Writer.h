@@ -58,7 +58,8 @@ std::unique_ptr<Writer> MakeTextWriter(Sink sink, bool batch);
 std::unique_ptr<Writer> MakeJsonLinesWriter(Sink sink);
 // The report's index.html, with the sheets beside it.
 std::unique_ptr<Writer> MakeHtmlWriter(Sink sink);
-// JUnit XML: a test case a file, partial and does not play failures.
+// JUnit XML: a test case a file, partial and does not play failures, a file
+// not judged skipped.
 std::unique_ptr<Writer> MakeJunitWriter(Sink sink);
 // CSV: a header, then a row a file.
 std::unique_ptr<Writer> MakeCsvWriter(Sink sink);
