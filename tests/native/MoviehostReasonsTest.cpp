@@ -195,6 +195,20 @@ Facts RandomFacts(std::mt19937& random)
         f.platform.movies.push_back(m);
     }
     f.platform.checked = chance(90);
+
+    // the time limits: those that ran out, with what they had reached
+    if (chance(50)) {
+        f.process.reached = seconds();
+        f.process.length = seconds();
+    }
+    BudgetFacts& b = f.budgets;
+    b.speed = 1 + pick(4);
+    b.endWaitRanOut = !p.ended && chance(70);
+    b.endPosition = chance(40) ? p.length : chance(50) ? -1.0 : seconds();
+    b.decodeRanOut = chance(15);
+    b.decodeLimit = 13;
+    b.decodeReached = seconds();
+    b.decodeWanted = seconds();
     return f;
 }
 
@@ -251,8 +265,10 @@ TEST(MoviehostReasonsTest, TheJudgeGivesEachCodeWhereItsEntrySaysItBelongs)
     // make, or the property says little: a picture held against the movie's
     // frames (420-423, their own table in the judge's tests), a sheet not
     // saved (noted after judging), a code no longer given, the machine's
-    // dropped frames (the facts of the renderer's own count come with its rule)
-    const std::set<int> unreached = {420, 421, 422, 423, 801, 901, 906};
+    // dropped frames (the facts of the renderer's own count come with its
+    // rule), a player's fixed time that ran out (605, given before the
+    // limits followed the machine: now 830 and 831)
+    const std::set<int> unreached = {420, 421, 422, 423, 605, 801, 901, 906};
     std::string missed;
     for (ReasonCode code : kAllReasonCodes)
         if (!given.count(CodeNumber(code)) && !unreached.count(CodeNumber(code))) missed += " " + std::to_string(CodeNumber(code));

@@ -181,6 +181,10 @@ std::string QuoteArgument(const std::string& arg)
 
 bool ParseJobs(const std::string& text, int& jobs)
 {
+    if (text == "auto") {
+        jobs = kJobsAuto;
+        return true;
+    }
     if (text.empty() || text.size() > 3) return false;
     int n = 0;
     for (char c : text) {
@@ -190,6 +194,14 @@ bool ParseJobs(const std::string& text, int& jobs)
     if (n < 1 || n > kJobsMax) return false;
     jobs = n;
     return true;
+}
+
+int JobsFor(unsigned cores, double speed)
+{
+    const double slower = speed >= 1.0 && std::isfinite(speed) ? speed : 1.0;
+    const double players = std::floor(double(cores) / (kPlayerCores * slower) + 1e-9);
+    if (!(players >= 1.0)) return 1;
+    return players >= kJobsMax ? kJobsMax : static_cast<int>(players);
 }
 
 bool Overlap(const ScreenRect& a, const ScreenRect& b)

@@ -74,8 +74,18 @@ std::string QuoteArgument(const std::string& arg);
 // ---- Several files at once (check --jobs N) ----
 
 constexpr int kJobsMax = 64;
-// --jobs' value: a whole number from 1 to kJobsMax, in decimal, nothing else.
+constexpr int kJobsAuto = 0;  // --jobs auto
+// --jobs' value: a whole number from 1 to kJobsMax, in decimal, or "auto"
+// (kJobsAuto), nothing else.
 bool ParseJobs(const std::string& text, int& jobs);
+
+// --jobs auto: as many players as the machine's `cores` hold, one costing
+// about kPlayerCores while its movie plays (measured: docs/platform-notes.md);
+// on a machine whose platform's check ran `speed` times as slowly as an idle
+// one's, its cores are that much taken by other work, and that many fewer
+// go at once. At least one, at most kJobsMax.
+constexpr double kPlayerCores = 1.15;
+int JobsFor(unsigned cores, double speed);
 
 // A rectangle of the desktop, in screen coordinates, right and bottom
 // excluded (as Windows' RECT).

@@ -102,8 +102,37 @@ std::vector<Reason> NothingRendered(const Facts& f)
     return {why};
 }
 
+// ---- Time limits that ran out (Budgets.h): they decide nothing of the file ----
+
+// A player stopped at its limit: how far its movie had got, if it said.
+Reason NoAnswerInTime(const ProcessFacts& p, double speed)
+{
+    if (p.reached >= 0 && p.length > 0)
+        return Make(ReasonCode::kNoAnswerInTimePlaying, {}, {p.limit, p.reached, p.length, speed});
+    return Make(ReasonCode::kNoAnswerInTime, {}, {p.limit, speed});
+}
+
+// IsPlaying still read true when the end's wait ran out: a movie short of
+// its length played slower than its clock, which is the machine's; one at
+// its length or past it did not end, which is the file's.
+constexpr double kShortOfTheEnd = 0.25;  // seconds
+Reason EndNotReached(const Facts& f)
+{
+    const PlaybackFacts& p = f.playback;
+    const BudgetFacts& b = f.budgets;
+    if (b.endWaitRanOut && b.endPosition >= 0 && p.hasLength && b.endPosition < p.length - kShortOfTheEnd)
+        return Make(ReasonCode::kEndWaitRanOut, {}, {p.timeLimit, b.endPosition, p.length, b.speed});
+    return Make(ReasonCode::kNoEnd, {}, {p.timeLimit});
+}
+
+Reason DecodeRanOut(const Facts& f)
+{
+    const BudgetFacts& b = f.budgets;
+    return Make(ReasonCode::kDecodeRanOut, {}, {b.decodeLimit, std::max(0.0, b.decodeReached), b.decodeWanted, b.speed});
+}
+
 // A player that gave no answer: what is known of its end is all there is.
-bool PlayerFailed(const ProcessFacts& p, Judgement& j)
+bool PlayerFailed(const ProcessFacts& p, Judgement& j, double speed = 1.0)
 {
     const double code = p.exitCode;
     switch (p.end) {
@@ -119,9 +148,7 @@ bool PlayerFailed(const ProcessFacts& p, Judgement& j)
     case ProcessFacts::End::kExited:
         j.reasons.push_back(Make(ReasonCode::kPlayerEndedWithoutAnswer, {}, {code}));
         break;
-    case ProcessFacts::End::kNoAnswer:
-        j.reasons.push_back(Make(ReasonCode::kPlayerNoAnswer, {}, {std::round(p.limit)}));
-        break;
+    case ProcessFacts::End::kNoAnswer: j.reasons.push_back(NoAnswerInTime(p, speed)); break;
     case ProcessFacts::End::kNotStarted: j.reasons.push_back(Make(ReasonCode::kPlayerNotStarted, {p.startError})); break;
     }
     if (!p.excerpt.empty()) j.notes.push_back(Make(ReasonCode::kPlayerLastPrinted, {p.excerpt}));
@@ -155,7 +182,9 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
 {
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
-        if (!picture.notComparedWhy.empty() && !f.screen.samples.empty())
+        if (f.budgets.decodeRanOut)
+            partial.push_back(DecodeRanOut(f));  // the comparison's time ran out: no weaker rule stands in
+        else if (!picture.notComparedWhy.empty() && !f.screen.samples.empty())
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
         return;
     }
@@ -235,7 +264,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
 {
     Judgement j;
     j.verdict = Verdict::kDoesNotPlay;
-    if (PlayerFailed(f.process, j)) return j;
+    if (PlayerFailed(f.process, j, f.budgets.speed)) return j;
     if (PathFails(f.path, j)) return j;
 
     const GraphFacts& g = f.graph;
@@ -348,7 +377,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     // data past the end of the file is cut off, however near its end came
     Reason cut{};
     if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
-    if (!p.ended && !p.windowGone && !p.quick) partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
+    if (!p.ended && !p.windowGone && !p.quick) partial.push_back(EndNotReached(f));
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));
     if (p.windowGone) j.notes.push_back(Make(ReasonCode::kWindowClosed));
@@ -374,6 +403,15 @@ void SettleNotJudged(Judgement& j)
         if (!e || e->implies != Implies::kNotJudged) return;
     }
     j.verdict = Verdict::kNotJudged;
+}
+
+bool ToCheckAgain(const Judgement& j)
+{
+    for (const Reason& r : j.reasons) {
+        const ReasonEntry* e = EntryOf(r.code);
+        if (e && e->implies == Implies::kNotJudged) return true;
+    }
+    return false;
 }
 
 Judgement Judge(const Facts& f)

@@ -28,6 +28,11 @@ Judgement Judge(const Facts& facts);
 // file whatever the machine missed. Judge ends with it.
 void SettleNotJudged(Judgement& judgement);
 
+// Whether a file is to be checked once more, alone, at the end of the run: a
+// reason of the machine's kind (Implies::kNotJudged) says that what was seen
+// may have been the machine's, whatever else was found.
+bool ToCheckAgain(const Judgement& judgement);
+
 // What the check shows of what it saw, beside the verdict: the lines a person
 // reads under a file's name. Drawn from the facts once, with the judgement,
 // so that no writer reads the facts or decides anything of its own.

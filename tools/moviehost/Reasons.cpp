@@ -251,6 +251,30 @@ constexpr ReasonEntry kEntries[] = {
      "machine with more free cores",
      "frames dropped by a machine that did not keep up",
      kNoFix},
+    {ReasonCode::kNoAnswerInTime, Implies::kNotJudged,
+     "the player gave no answer within {s0}, before it said how long its movie is, and was stopped (this machine "
+     "ran the platform's own check {f1} times as slowly as an idle one): check again with fewer files at once or "
+     "on a machine with more free cores",
+     "a player's time that ran out on a machine that did not keep up",
+     kNoFix},
+    {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
+     "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
+     "platform's own check {f3} times as slowly as an idle one): check again with fewer files at once or on a "
+     "machine with more free cores",
+     "a player's time that ran out on a machine that did not keep up",
+     kNoFix},
+    {ReasonCode::kEndWaitRanOut, Implies::kNotJudged,
+     "the wait for the end, {s0}, ran out with the movie at {s1} of {s2}: it played slower than its length on this "
+     "machine (which ran the platform's own check {f3} times as slowly as an idle one): check again with fewer "
+     "files at once or on a machine with more free cores",
+     "a wait for the end that ran out on a machine that did not keep up",
+     kNoFix},
+    {ReasonCode::kDecodeRanOut, Implies::kNotJudged,
+     "the picture was not compared with the movie's own frames: decoding them reached {s1} of the {s2} needed "
+     "within {s0} on this machine (which ran the platform's own check {f3} times as slowly as an idle one): check "
+     "again with fewer files at once or on a machine with more free cores",
+     "a decoding of the movie's own frames that ran out of time",
+     kNoFix},
 
     {ReasonCode::kOtherRendererToo, Implies::kNoLongerGiven,
      "another video renderer is in the graph as well: {t0}",
