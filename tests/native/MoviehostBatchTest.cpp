@@ -223,11 +223,11 @@ TEST(Jobs, AutoFromTheCoresAndTheMachinesSpeed)
         double speed;
         int jobs;
     } cases[] = {
-        {1, 1, 1},   {2, 1, 1},   {3, 1, 2},  {4, 1, 3},   {15, 1, 13}, {16, 1, 13},
-        {23, 1, 20},  // 23 / 1.15 is 20 exactly
-        {15, 2, 6},  {15, 8, 1},  {4, 4, 1},  {0, 1, 1},   {512, 1, moviehost::kJobsMax},
-        {15, 0.5, 13},  // faster than idle: no more than the cores hold
-        {15, std::numeric_limits<double>::quiet_NaN(), 13},
+        {1, 1, 1},   {2, 1, 1},   {3, 1, 2},  {4, 1, 2},   {15, 1, 10}, {16, 1, 10},
+        {27, 1, 18},  // 27 / 1.5 is 18 exactly
+        {15, 2, 5},  {15, 8, 1},  {4, 4, 1},  {0, 1, 1},   {512, 1, moviehost::kJobsMax},
+        {15, 0.5, 10},  // faster than idle: no more than the cores hold
+        {15, std::numeric_limits<double>::quiet_NaN(), 10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(moviehost::JobsFor(c.cores, c.speed), c.jobs) << c.cores << " cores at " << c.speed;

@@ -75,13 +75,15 @@ TEST(MoviehostBudgetsTest, TheEndsWaitFollowsLengthAndSpeed)
             << c.hasLength << " " << c.length << " " << c.timeout << " " << c.speed;
 }
 
-// The reference decoding: 10 s and the stretch it decodes, times the speed.
+// The reference decoding: 10 s and twice the stretch it decodes, times the
+// speed.
 TEST(MoviehostBudgetsTest, TheDecodingFollowsTheStretchAndSpeed)
 {
     const struct {
         double stream, speed, limit;
     } cases[] = {
-        {3, 1, 13}, {8, 1, 18}, {3, 2, 26}, {0, 1, 10}, {-1, 1, 10}, {kNaN, 2, 20}, {3, 50, 13 * Speed::kSlowest},
+        {3, 1, 16}, {8, 1, 26}, {20, 1, 50}, {3, 2, 32}, {0, 1, 10}, {-1, 1, 10}, {kNaN, 2, 20},
+        {3, 50, 16 * Speed::kSlowest},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Budgets::Decode(c.stream, c.speed), c.limit) << c.stream << " " << c.speed;
 }
@@ -100,10 +102,10 @@ TEST(MoviehostBudgetsTest, APlayersLimitBetweenFloorAndCeiling)
         {false, 0, 0, 3, 3 * Budgets::kStart},    // ... on a machine three times slower
         {true, -1, 0, 1, Budgets::kStart},
         {true, kNaN, 0, 1, Budgets::kStart},
-        {true, 0.5, 0, 1, 31.25},                 // 1.5 x 0.5 + 5 of the end's wait, 10 + 0.5 of decoding, 15
-        {true, 4, 0, 1, 40},                      // 1.5 x 4 + 5, 10 + 4, 15
-        {true, 4, 0, 2, 80},
-        {true, 0.01, 0, 1, 30.025},
+        {true, 0.5, 0, 1, 31.75},                 // 1.5 x 0.5 + 5 of the end's wait, 10 + 2 x 0.5 of decoding, 15
+        {true, 4, 0, 1, 44},                      // 1.5 x 4 + 5, 10 + 2 x 4, 15
+        {true, 4, 0, 2, 88},
+        {true, 0.01, 0, 1, 30.035},
         {true, 1e9, 0, 1, Budgets::kCeiling},
         {true, 1e9, 0, 2, 2 * Budgets::kCeiling},
         {true, 1e9, 0, 1e6, slow * Budgets::kCeiling},

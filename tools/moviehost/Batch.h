@@ -80,11 +80,13 @@ constexpr int kJobsAuto = 0;  // --jobs auto
 bool ParseJobs(const std::string& text, int& jobs);
 
 // --jobs auto: as many players as the machine's `cores` hold, one costing
-// about kPlayerCores while its movie plays (measured: docs/platform-notes.md);
+// about kPlayerCores while its movie plays (measured: 1.48 for the player of
+// a 640x480 H.264 movie, 0.1 for the parent, the X server and wineserver;
+// 1.1 while it holds its frames against the looks: docs/platform-notes.md);
 // on a machine whose platform's check ran `speed` times as slowly as an idle
 // one's, its cores are that much taken by other work, and that many fewer
 // go at once. At least one, at most kJobsMax.
-constexpr double kPlayerCores = 1.15;
+constexpr double kPlayerCores = 1.5;
 int JobsFor(unsigned cores, double speed);
 
 // A rectangle of the desktop, in screen coordinates, right and bottom

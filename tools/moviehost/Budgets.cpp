@@ -38,7 +38,7 @@ double Budgets::EndWait(bool hasLength, double length, double timeout, double sp
 
 double Budgets::Decode(double stream, double speed)
 {
-    return (kDecodeStart + (Usable(stream) ? stream : 0.0)) * Held(speed);
+    return (kDecodeStart + kDecodePerSecond * (Usable(stream) ? stream : 0.0)) * Held(speed);
 }
 
 double Budgets::Player(bool lengthKnown, double length, double timeout, double speed)

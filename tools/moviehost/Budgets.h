@@ -48,9 +48,12 @@ struct Budgets {
     // How long the first picture may take before the screen is looked at all
     // the same.
     static constexpr double kFirstPicture = 3.0;
-    // What the reference decoding is given beyond the stretch of the movie
-    // that it decodes: it runs well faster than playing on an idle machine.
+    // What the reference decoding is given: a start, and twice the stretch
+    // of the movie that it decodes (decoding and holding every frame against
+    // the looks took 1.5 times the stretch at 1.1 cores, on this project's
+    // machine at a load of 25 over 15 cores: docs/platform-notes.md).
     static constexpr double kDecodeStart = 10.0;
+    static constexpr double kDecodePerSecond = 2.0;
     // After its answer a player only stops its graph and exits.
     static constexpr double kExitAfterAnswer = 10.0;
 
@@ -59,7 +62,7 @@ struct Budgets {
     // is not known; --timeout when given.
     static double EndWait(bool hasLength, double length, double timeout, double speed);
     // How long the reference decoding may take to reach `stream` seconds
-    // into the movie.
+    // into the movie and hold its frames against the looks.
     static double Decode(double stream, double speed);
     // How long a player may take to answer, from its word to go: kStart
     // while its length is not known, then its end's wait, the decoding of

@@ -100,7 +100,7 @@ const OptionSpec kJobs = {"--jobs", ValueKind::kText, "N",
                           "taken does. Output comes in the order of the files,\n"
                           "whatever order they finish in. --jobs auto: as many as\n"
                           "the machine's free cores hold (a player takes about\n"
-                          "1.15 while it plays); a file the machine did not keep\n"
+                          "1.5 while it plays); a file the machine did not keep\n"
                           "up with beside others makes the check say so and run\n"
                           "fewer for the rest. The check reads each\n"
                           "window's picture off the screen: while it runs keep\n"
