@@ -225,5 +225,5 @@ done <"$work/verdicts3"
 for value in 0 -1 65 abc 2x ""; do
     run usage check --jobs "$value" -- "$(winpath "$media/quarters.mp4")"
     [ "$status" = 2 ] || fail "--jobs '$value': exit status $status, expected 2"
-    [ -z "$value" ] || grep -qF "from 1 to 64, not '$value'" "$work/usage.err" || fail "--jobs '$value': $(cat "$work/usage.err")"
+    [ -z "$value" ] || grep -qF "from 1 to 64, or auto, not '$value'" "$work/usage.err" || fail "--jobs '$value': $(cat "$work/usage.err")"
 done
