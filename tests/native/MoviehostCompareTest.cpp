@@ -269,6 +269,8 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
         PictureFault fault;
         double heldFor;
         int wrong;
+        // the sample the fault is named by, when it matters: its moment and share
+        double namedAt = -1.0, namedShare = -1.0;
     } cases[] = {
         {"right all along", {{right(), false, false}, {right(), false, true}, {right(), false, true}}, PictureFault::None, 0, 0},
         {"garbled", {{wrong(0.95), false, false}, {wrong(0.9), false, true}}, PictureFault::Garbled, 0, 2},
@@ -276,7 +278,17 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
         {"at the garbled blocks", {{wrong(kGarbledBlocks), false, false}}, PictureFault::Garbled, 0, 1},
         {"damaged in the middle",
          {{right(), false, false}, {wrong(0.2), false, true}, {wrong(0.3), false, true}, {right(), false, true}},
-         PictureFault::Damaged, 0, 2},
+         PictureFault::Damaged, 0, 2, 0.75, 0.5},
+        // a short hold of right samples, then damage: the damage is named
+        // by its own sample, never by a right one (damaged with 0% differing)
+        {"a short hold, then damage",
+         {{right(), false, false}, {right(), true, true}, {right(), true, true}, {right(), false, true},
+          {wrong(0.1), false, true}},
+         PictureFault::Damaged, 0, 1, 1.5, 0.5},
+        // damage beside a garbled picture: the garbled sample names it
+        {"damaged, then more garbled",
+         {{wrong(0.1), false, false}, {wrong(0.9), false, true}, {wrong(0.9), false, true}},
+         PictureFault::Garbled, 0, 3, 0.75, 0.5},
         // 1.0 s of one picture (five samples) while the movie moved: held
         {"held",
          {{right(), false, false}, {right(), true, true}, {wrong(0.5), true, true}, {wrong(0.5), true, true},
@@ -316,6 +328,12 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
         EXPECT_EQ(sum.samples, static_cast<int>(c.steps.size())) << c.what;
         if (c.fault != PictureFault::None) EXPECT_GT(sum.firstWrongAt, 0.0) << c.what;
         if (c.fault == PictureFault::Held) EXPECT_DOUBLE_EQ(sum.heldFrom, 0.5) << c.what;
+        if (c.fault == PictureFault::Damaged || c.fault == PictureFault::Garbled)
+            EXPECT_LT(sum.firstWrongShare, kRightShare) << c.what << ": named by a sample that is right";
+        if (c.namedAt >= 0) {
+            EXPECT_DOUBLE_EQ(sum.firstWrongAt, c.namedAt) << c.what;
+            EXPECT_DOUBLE_EQ(sum.firstWrongShare, c.namedShare) << c.what;
+        }
     }
     EXPECT_EQ(Summarise({}).fault, PictureFault::None);
 }

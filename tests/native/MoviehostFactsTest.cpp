@@ -125,6 +125,26 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
              f.platform.movies = {m, PlatformMovieFacts()};
          }},
         {"sheetsNotSaved", [](Facts& f) { f.sheetsNotSaved = {"the folder is read-only"}; }},
+        {"keepUp.measured", [](Facts& f) { f.keepUp.measured = true; }},
+        {"keepUp.counted", [](Facts& f) { f.keepUp.counted = true; }},
+        {"keepUp.framesDrawn", [](Facts& f) { f.keepUp.framesDrawn = 38; }},
+        {"keepUp.framesDropped", [](Facts& f) { f.keepUp.framesDropped = 212; }},
+        {"keepUp.lateMs", [](Facts& f) { f.keepUp.lateMs = -7; }},
+        {"keepUp.jitterMs", [](Facts& f) { f.keepUp.jitterMs = 31; }},
+        {"keepUp.frameRate", [](Facts& f) { f.keepUp.frameRate = 2497; }},
+        {"keepUp.decodeTried", [](Facts& f) { f.keepUp.decodeTried = true; }},
+        {"keepUp.decodeRanOut", [](Facts& f) { f.keepUp.decodeRanOut = true; }},
+        {"keepUp.decodedTo", [](Facts& f) { f.keepUp.decodedTo = 6.04; }},
+        {"keepUp.decodeWanted", [](Facts& f) { f.keepUp.decodeWanted = 13.9; }},
+        {"keepUp.decodeSeconds", [](Facts& f) { f.keepUp.decodeSeconds = 23.9; }},
+        {"keepUp.decodeBudget", [](Facts& f) { f.keepUp.decodeBudget = 23.9; }},
+        {"keepUp.looks", [](Facts& f) { f.keepUp.looks = 56; }},
+        {"keepUp.lookSpacing", [](Facts& f) { f.keepUp.lookSpacing = 0.25; }},
+        {"keepUp.longestLookGap", [](Facts& f) { f.keepUp.longestLookGap = 1.75; }},
+        {"keepUp.longestPass", [](Facts& f) { f.keepUp.longestPass = 0.9; }},
+        {"keepUp.passesBeforePicture", [](Facts& f) { f.keepUp.passesBeforePicture = 3; }},
+        {"keepUp.firstLookAt", [](Facts& f) { f.keepUp.firstLookAt = 0.27; }},
+        {"keepUp.longestCapture", [](Facts& f) { f.keepUp.longestCapture = 0.31; }},
     };
     const json plain = FactsToJson(Facts());
     for (const auto& field : fields) {

@@ -52,17 +52,6 @@ void EndWaitRanOut(Facts& f, double position)
     f.budgets.endPosition = position;
 }
 
-// The reference decoding ran out of its time at 2.5 s of the 3.5 s it needed.
-void DecodeRanOut(Facts& f)
-{
-    f.screen.picture.notComparedWhy = "decoding took longer than 27 s";
-    f.budgets.speed = 2;
-    f.budgets.decodeRanOut = true;
-    f.budgets.decodeLimit = 27;
-    f.budgets.decodeReached = 2.5;
-    f.budgets.decodeWanted = 3.5;
-}
-
 // The parent knows only the file's name and how its player ended.
 void Died(Facts& f, ProcessFacts::End end, uint32_t exitCode)
 {
@@ -221,6 +210,15 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a look just below it, wrong in places",
          [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.001, 0.05}, kRight}); }, Verdict::kPartial,
          {Code::kPictureDamaged}, {}, "damaged in places (smears or blocks): at 0.75 s after Play 3% of the rectangle"},
+        // a short hold of right looks before the damage: the damage is named
+        // by its own look, never "damaged" with 0% differing
+        {"a short hold of right looks, then a damaged one",
+         [](Facts& f) {
+             Pictures(f, {kRight, {1.0, 0.0, true, true}, {1.0, 0.0, true, true}, kRight, {0.5, 0.1}});
+         },
+         Verdict::kPartial, {Code::kPictureDamaged}, {}, "at 1.50 s after Play 50% of the rectangle differs"},
+        {"right looks in a short hold alone", [](Facts& f) { Pictures(f, {kRight, {1.0, 0.0, true, true}, kRight}); },
+         Verdict::kPlays, {}},
         {"skewed, width 854",
          [](Facts& f) { Pictures(f, {kSkewed, kSkewed}, 854); }, Verdict::kPartial, {Code::kPictureGarbledWidth}, {},
          "garbled (at 0.50 s after Play only 10% of the rectangle shows what the movie's own frame holds there): its "
@@ -277,16 +275,6 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"no frames to compare, coverage short",
          [](Facts& f) { Coverages(f, {0.75}); f.screen.picture.notComparedWhy = "x"; }, Verdict::kPartial,
          {Code::kCoverage}, {Code::kPictureNotCompared}},
-        // the decoding's time ran out: coverage does not stand in for the comparison
-        {"the decoding ran out of time: not judged, not plays by coverage",
-         [](Facts& f) { DecodeRanOut(f); }, Verdict::kNotJudged, {Code::kDecodeRanOut}, {},
-         "decoding them reached 2.50 s of the 3.50 s needed within 27.00 s"},
-        {"the decoding ran out of time, coverage short: the coverage's fault stands",
-         [](Facts& f) { DecodeRanOut(f); Coverages(f, {0.75}); }, Verdict::kPartial,
-         {Code::kCoverage, Code::kDecodeRanOut}},
-        {"the decoding ran out of time before its first frame",
-         [](Facts& f) { DecodeRanOut(f); f.budgets.decodeReached = -1; }, Verdict::kNotJudged,
-         {Code::kDecodeRanOut}, {}, "reached 0.00 s of the 3.50 s"},
         {"video only to another renderer: its picture is not the module's",
          [](Facts& f) {
              f.graph.windowlessConnected = false;
@@ -491,9 +479,9 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
         {"a player that ended without an answer", [](Facts& f) { Died(f, ProcessFacts::End::kExited, 0); },
          Verdict::kDoesNotPlay, {Code::kPlayerEndedWithoutAnswer}, {}, "ended with exit code 0 before it answered"},
         // its time ran out: the machine's, not the file's
-        {"a player that did not answer in time, before it said its length",
+        {"a player that did not answer in time",
          [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 59.6; }, Verdict::kNotJudged,
-         {Code::kNoAnswerInTime}, {}, "the player gave no answer within 59.60 s, before it said how long"},
+         {Code::kMachinePlayerNoAnswer}, {}, "the player gave no answer within 60 s and was stopped: a machine that"},
         {"a player that did not answer in time, as its movie played",
          [](Facts& f) {
              Died(f, ProcessFacts::End::kNoAnswer, 1);
@@ -507,7 +495,7 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          "platform's own check 2.00 times as slowly"},
         {"a player that did not answer in time and printed something",
          [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 45; f.process.excerpt = "x"; },
-         Verdict::kNotJudged, {Code::kNoAnswerInTime}, {Code::kPlayerLastPrinted}},
+         Verdict::kNotJudged, {Code::kMachinePlayerNoAnswer}, {Code::kPlayerLastPrinted}},
         // what the platform's own check found in its own movies
         {"picture outside the rectangle, on a platform that draws every movie so",
          [](Facts& f) { f.screen.samples[2].drawnOutside = true; f.platform = Platform(Spills); }, Verdict::kPartial,
@@ -590,6 +578,138 @@ TEST(MoviehostJudgeTest, ThePlatformsOwnCheck)
     }
 }
 
+// How an idle machine kept up (the platform notes' figures), then `change`.
+std::function<void(Facts&)> KeptUp(std::function<void(Facts&)> change = nullptr)
+{
+    return [change](Facts& f) {
+        KeepUpFacts& k = f.keepUp;
+        k.measured = true;
+        k.longestPass = 0.07;
+        k.longestCapture = 0.045;
+        k.passesBeforePicture = 5;
+        k.firstLookAt = 0.02;
+        k.looks = 16;
+        k.lookSpacing = 0.25;
+        k.longestLookGap = 0.27;
+        if (change) change(f);
+    };
+}
+const Look kHeld{0.5, 0.5, true, true};
+
+// When the machine did not keep up, no observation judges beyond what it can
+// show: each threshold from both sides, each observation it withholds, and
+// those it does not.
+TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
+{
+    const auto held = [](Facts& f) { Pictures(f, {kRight, {1.0, 0.0, true, true}, kHeld, kHeld, kHeld, kHeld, kRight}); };
+    const auto damaged = [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.05, 0.05}, kRight}); };
+    const auto endedAtOnce = [](Facts& f) {
+        f.screen.samples.clear();
+        f.playback.stoppedAt = 0.28;
+    };
+    const Case cases[] = {
+        {"an idle machine's figures judge as ever", KeptUp(), Verdict::kPlays, {}},
+        {"a hold on a machine that kept up", KeptUp(held), Verdict::kPartial, {Code::kPictureHeld}},
+        {"a pass at the longest that keeps up", KeptUp([&](Facts& f) { held(f); f.keepUp.longestPass = kLongestPassKeptUp; }),
+         Verdict::kPartial, {Code::kPictureHeld}},
+        {"a pass longer: the hold is the machine's",
+         KeptUp([&](Facts& f) { held(f); f.keepUp.longestPass = kLongestPassKeptUp + 0.01; }), Verdict::kNotJudged,
+         {Code::kMachineStarved}, {}, "a pass of its player took 0.26 s at worst"},
+        {"a read of the screen at the longest that keeps up",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp; }), Verdict::kPartial,
+         {Code::kPictureDamaged}},
+        {"a read longer: the damage is the machine's",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp + 0.01; }),
+         Verdict::kNotJudged, {Code::kMachineStarved}, {}, "check again with fewer files at once"},
+        // where the renderer counts its frames
+        {"half the frames dropped keeps up",
+         KeptUp([&](Facts& f) { held(f); f.keepUp.counted = true; f.keepUp.framesDrawn = 125; f.keepUp.framesDropped = 125; }),
+         Verdict::kPartial, {Code::kPictureHeld}},
+        {"more than half dropped: the hold is the machine's",
+         KeptUp([&](Facts& f) { held(f); f.keepUp.counted = true; f.keepUp.framesDrawn = 38; f.keepUp.framesDropped = 212; }),
+         Verdict::kNotJudged, {Code::kMachineDroppedFrames}, {},
+         "this machine dropped 212 of 250 frames while it played: check again with fewer files at once or on a machine "
+         "with more free cores"},
+        {"frames dropped with a right picture: it plays",
+         KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
+         Verdict::kPlays, {}},
+        // a garbled picture is wrong everywhere: no busy machine draws that
+        {"garbled on a machine that fell behind",
+         KeptUp([](Facts& f) { Pictures(f, {kSkewed, kSkewed}); f.keepUp.longestPass = 2.0; }), Verdict::kPartial,
+         {Code::kPictureGarbled}},
+        // a fault of the file's own keeps its verdict beside the machine's
+        {"turned, and damaged on a machine that fell behind",
+         KeptUp([&](Facts& f) { damaged(f); f.container.rotation = 90; f.keepUp.longestPass = 1.0; }), Verdict::kPartial,
+         {Code::kRotationIgnored, Code::kMachineStarved}},
+        // the decode of the movie's own frames that ran out of time: never
+        // "plays" by the coverage alone
+        {"the decode ran out of time",
+         KeptUp([](Facts& f) {
+             f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
+             f.keepUp.decodeTried = f.keepUp.decodeRanOut = true;
+             f.keepUp.decodedTo = 6.04;
+             f.keepUp.decodeWanted = 13.9;
+             f.keepUp.decodeSeconds = 23.9;
+         }),
+         Verdict::kNotJudged, {Code::kMachineDecodeRanOut}, {}, "decoded only up to 6.04 s of the 13.90 s"},
+        {"no decoder gives frames: the coverage judges, and says so",
+         KeptUp([](Facts& f) { f.screen.picture.notComparedWhy = "no decoder of the platform gives a picture of it"; }),
+         Verdict::kPlays, {}, {Code::kPictureNotCompared}},
+        // a movie that ended before any look saw it
+        {"ended before a picture, after enough looks",
+         KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.passesBeforePicture = kLeastLooksBeforeEnd; }),
+         Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
+        {"ended before a picture, after too few looks",
+         KeptUp([&](Facts& f) {
+             endedAtOnce(f);
+             f.keepUp.passesBeforePicture = kLeastLooksBeforeEnd - 1;
+             f.keepUp.firstLookAt = 0.25;
+         }),
+         Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {},
+         "it read as ended 0.28 s after Play before any picture was seen, but this machine looked at the screen only 2 "
+         "times in that while, the first 0.25 s after Play"},
+        {"ended before a picture, after one look", KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.passesBeforePicture = 1; }),
+         Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {}, "only 1 time in that while"},
+        {"ended before a picture, looked at often by a machine that fell behind",
+         KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.longestPass = 0.5; }), Verdict::kNotJudged,
+         {Code::kMachineLookedTooLate}},
+        // no picture, and no end, on a machine that fell behind
+        {"no picture at any look, the machine kept up", KeptUp([](Facts& f) { Coverages(f, {0.0, 0.0}); }),
+         Verdict::kDoesNotPlay, {Code::kNoPicture}},
+        {"no picture at any look, the machine fell behind",
+         KeptUp([](Facts& f) { Coverages(f, {0.0, 0.0}); f.keepUp.longestPass = 0.9; }), Verdict::kNotJudged,
+         {Code::kMachineStarved}},
+        {"no end within its time, the machine kept up", KeptUp([](Facts& f) { f.playback.ended = false; }),
+         Verdict::kPartial, {Code::kNoEnd}},
+        {"no end within its time, the machine fell behind",
+         KeptUp([](Facts& f) { f.playback.ended = false; f.keepUp.longestCapture = 0.4; }), Verdict::kNotJudged,
+         {Code::kMachineStarved}},
+        {"no end and damage, the machine fell behind: said once",
+         KeptUp([&](Facts& f) { damaged(f); f.playback.ended = false; f.keepUp.longestCapture = 0.4; }),
+         Verdict::kNotJudged, {Code::kMachineStarved}},
+        // an answer of a player that measured none of it judges as before
+        {"nothing measured: the hold judges", [&](Facts& f) { held(f); f.keepUp.longestPass = 3.0; }, Verdict::kPartial,
+         {Code::kPictureHeld}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Facts f = Playing();
+        c.change(f);
+        const Judgement j = Judge(f);
+        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
+        std::vector<int> codes, notes;
+        for (Code code : c.codes) codes.push_back(CodeNumber(code));
+        for (Code code : c.notes) notes.push_back(CodeNumber(code));
+        EXPECT_EQ(Numbers(j.reasons), codes);
+        EXPECT_EQ(Numbers(j.notes), notes);
+        if (*c.words) {
+            std::string all;
+            for (const Reason& r : j.reasons) all += Words(r) + "\n";
+            EXPECT_NE(all.find(c.words), std::string::npos) << all;
+        }
+    }
+}
+
 // Only the machine spoke: the file is not judged, whatever the rule that met
 // the machine's fault gave; a reason of the file's own keeps its verdict.
 TEST(MoviehostJudgeTest, AFileFailedOnlyByTheMachineIsNotJudged)
@@ -632,7 +752,7 @@ TEST(MoviehostJudgeTest, AFileFailedOnlyByTheMachineIsNotJudged)
 TEST(MoviehostJudgeTest, AFileWithAReasonOfTheMachinesIsCheckedAgain)
 {
     const Reason ranOut{Code::kEndWaitRanOut, {}, {22, 3.7, 4, 2}};
-    const Reason noAnswer{Code::kNoAnswerInTime, {}, {60, 1}};
+    const Reason noAnswer{Code::kMachinePlayerNoAnswer, {}, {60}};
     const Reason turned{Code::kRotationIgnored, {}, {90}};
     const Reason missing{Code::kNoFile, {}, {}};
     const Reason unknown{static_cast<Code>(849), {}, {}};  // a number of the kind this moviehost has no entry of

@@ -196,6 +196,18 @@ Facts RandomFacts(std::mt19937& random)
     }
     f.platform.checked = chance(90);
 
+    KeepUpFacts& k = f.keepUp;
+    k.measured = chance(70);
+    k.counted = chance(30);
+    k.framesDrawn = pick(300);
+    k.framesDropped = pick(300);
+    k.longestPass = chance(20) ? 1.0 : 0.07;
+    k.longestCapture = chance(10) ? 0.5 : 0.04;
+    k.passesBeforePicture = pick(6);
+    k.firstLookAt = 0.02;
+    k.decodeRanOut = chance(20);
+    if (k.decodeRanOut) f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
+
     // the time limits: those that ran out, with what they had reached
     if (chance(50)) {
         f.process.reached = seconds();
@@ -205,10 +217,6 @@ Facts RandomFacts(std::mt19937& random)
     b.speed = 1 + pick(4);
     b.endWaitRanOut = !p.ended && chance(70);
     b.endPosition = chance(40) ? p.length : chance(50) ? -1.0 : seconds();
-    b.decodeRanOut = chance(15);
-    b.decodeLimit = 13;
-    b.decodeReached = seconds();
-    b.decodeWanted = seconds();
     return f;
 }
 
@@ -264,11 +272,9 @@ TEST(MoviehostReasonsTest, TheJudgeGivesEachCodeWhereItsEntrySaysItBelongs)
     // the draw reaches every code but those that need what it does not
     // make, or the property says little: a picture held against the movie's
     // frames (420-423, their own table in the judge's tests), a sheet not
-    // saved (noted after judging), a code no longer given, the machine's
-    // dropped frames (the facts of the renderer's own count come with its
-    // rule), a player's fixed time that ran out (605, given before the
-    // limits followed the machine: now 830 and 831)
-    const std::set<int> unreached = {420, 421, 422, 423, 605, 801, 901, 906};
+    // saved (noted after judging), the codes no longer given (605: a player
+    // with no answer in time is 805, the machine's)
+    const std::set<int> unreached = {420, 421, 422, 423, 605, 901, 906};
     std::string missed;
     for (ReasonCode code : kAllReasonCodes)
         if (!given.count(CodeNumber(code)) && !unreached.count(CodeNumber(code))) missed += " " + std::to_string(CodeNumber(code));

@@ -189,7 +189,7 @@ TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
     const struct {
         Verdict verdict;
         int status;
-    } statuses[] = {{Verdict::kPlays, 0}, {Verdict::kPartial, 1}, {Verdict::kDoesNotPlay, 1}, {Verdict::kNotJudged, 3}};
+    } statuses[] = {{Verdict::kPlays, 0}, {Verdict::kPartial, 1}, {Verdict::kDoesNotPlay, 1}, {Verdict::kNotJudged, 4}};
     for (const auto& c : statuses) {
         Tally alone;
         alone.Add(c.verdict);
@@ -219,6 +219,7 @@ TEST(MoviehostReportTest, SummaryAndExitStatusCountTheFilesChecked)
     }
     EXPECT_NE(kExitNotJudged, 1);
     EXPECT_NE(kExitNotJudged, 2) << "2 is a usage error's";
+    EXPECT_NE(kExitNotJudged, 3) << "3 is tools/moviehost.sh's, for a moviehost it could not build";
 }
 
 Judgement WithReasons(Verdict verdict, std::vector<Reason> reasons, std::vector<Reason> notes = {})

@@ -53,7 +53,7 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     does not play: the player gave no answer within 45 s and was stopped|
+hang.mp4|result:     not judged: the player gave no answer within 45 s and was stopped: a machine that does not keep up takes longer|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
 # what the dying player printed is shown as text, its half answer is not taken for one
@@ -62,7 +62,7 @@ block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faul
 # both faults make a file partial here: the mark holds where both show
 block faults quarters.mp4 >"$work/mp4.out"; block faults quarters.avi >"$work/avi.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out" && met wine10-avi-window "$work/avi.out"' \
-    expect_text faults "4 files: 2 play, 0 partial, 2 do not play (2 of them in a player that died or hung)"
+    expect_text faults "4 files: 2 play, 0 partial, 1 does not play, 1 not judged (2 of them in a player that died or hung)"
 # the platform's own check passes on Wine 8, and then says nothing; each known
 # fault it finds is a line of its own, and any other line is a failure anywhere
 rect_line="platform:   this platform's renderer ignores the destination rectangle"
@@ -201,3 +201,22 @@ run worstpartial check -- "$(winpath "$media/quarters.mp4")" "$(winpath "$media/
 block worstpartial quarters.mp4 >"$work/mp4.out"
 marked wine10-rectangle 'met wine10-rectangle "$work/mp4.out"' \
     expect_text worstpartial "2 files: 1 plays, 1 partial, 0 do not play"
+
+# Identical bytes, identical verdicts: copies of one moving movie under names
+# of other lengths, cases and characters, checked side by side in one run,
+# get one verdict with the same codes and notes (a look's timing against the
+# frames once made one copy "damaged in places" and the others "plays").
+set --
+for name in copy.mp4 "Copy Two.MP4" "a-much-longer-name-of-the-very-same-movie.mp4"; do
+    cp "$media/check-fade.mp4" "$work/$name"
+    set -- "$@" "$(winpath "$work/$name")"
+done
+MOVIE_XVFB_SIZE=2200x1700 run copies check --timeout 60 --json --jobs 3 -- "$@"
+python3 - "$work/copies.out" <<'EOF' || fail "copies: identical files got different verdicts (above)"
+import json, sys
+files = [o for o in map(json.loads, filter(str.strip, open(sys.argv[1], encoding="utf-8"))) if o.get("kind") == "file"]
+judged = {(o["verdict"], tuple(o["codes"]), tuple(o["warning_codes"])) for o in files}
+if len(files) != 3 or len(judged) != 1:
+    print("\n".join("%s: %s %s %s" % (o["file"], o["verdict"], o["codes"], o["reasons"]) for o in files))
+    sys.exit(1)
+EOF

@@ -36,14 +36,14 @@ hung_alone() {  # the --jobs 1 run has a player that gave no answer where --jobs
     python3 - "$work/json1.out" "$work/json4.out" <<'PY'
 import json, sys
 rows = [{o.get("file"): o for o in map(json.loads, filter(str.strip, open(p, encoding="utf-8")))} for p in sys.argv[1:]]
-sys.exit(0 if any(605 in o.get("codes", []) and 605 not in rows[1].get(f, {}).get("codes", [605])
+sys.exit(0 if any(805 in o.get("codes", []) and 805 not in rows[1].get(f, {}).get("codes", [805])
                   for f, o in rows[0].items()) else 1)
 PY
 }
 for jobs in 1 4 again; do
     if [ "$jobs" = again ]; then
         hung_alone || break
-        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (605) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "does not play", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
+        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (805) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "not judged", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
         jobs=1
     fi
     rm -f "$work/windows$jobs.log"

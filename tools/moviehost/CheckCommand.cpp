@@ -256,8 +256,10 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
     const double firstPictureWait = Budgets::FirstPicture(settings.speed);
     Frame firstPicture;  // as first seen, perhaps still on its way to the screen
     size_t next = 0;
+    KeepUpFacts& k = f.keepUp;
+    k.measured = true;
     const DWORD start = GetTickCount();
-    double elapsed = 0.0, position = 0.0, length = 0.0;
+    double elapsed = 0.0, position = 0.0, length = 0.0, passStart = 0.0;
     {
         Progress progress(settings);
         while (true) {
@@ -267,9 +269,14 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                 break;
             }
             elapsed = (GetTickCount() - start) / 1000.0;
+            // a pass paints and looks every 20 ms when the machine keeps up
+            k.longestPass = std::max(k.longestPass, elapsed - passStart);
+            passStart = elapsed;
             if (samples.empty()) {
                 Frame now;
                 now.at = elapsed;
+                if (k.firstLookAt < 0) k.firstLookAt = elapsed;
+                ++k.passesBeforePicture;
                 const bool seen = CaptureClient(window, now.client) && Coverage(now.client, kVideoRect, nullptr) > 0.0;
                 if (seen) firstPicture = std::move(now);
                 if (seen || elapsed > firstPictureWait) {
@@ -278,7 +285,13 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                 }
             }
             const bool timesRead = ReadTimes(view, position, length);
-            if (!samples.empty() && timesRead) watch.Look(window, kVideoRect, elapsed, position, length, settings.quick);
+            if (!samples.empty() && timesRead && watch.Look(window, kVideoRect, elapsed, position, length, settings.quick)) {
+                // the movie moves on while the screen is read: the look may
+                // show any frame up to the one of this moment
+                double after = position, unused = 0.0;
+                if (ReadTimes(view, after, unused)) watch.Until(after);
+                k.longestCapture = std::max(k.longestCapture, (GetTickCount() - start) / 1000.0 - elapsed);
+            }
             if (next < samples.size() && elapsed >= samples[next]) {
                 ++next;
                 Frame frame;
@@ -327,6 +340,23 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
     }
 }
 
+// What the module's renderer counted of the playback, where it keeps counts
+// (DirectShow's IQualProp on the renderer filter); nothing where it does not.
+void ReadRendererQuality(IVMRWindowlessControl* windowless, KeepUpFacts& k)
+{
+    if (!windowless) return;
+    Held<IQualProp> quality;
+    if (FAILED(windowless->QueryInterface(IID_IQualProp, quality.vout())) || !quality.p) return;
+    int drawn = 0, dropped = 0, late = 0, jitter = 0, rate = 0;
+    if (FAILED(quality.p->get_FramesDrawn(&drawn)) || FAILED(quality.p->get_FramesDroppedInRenderer(&dropped))) return;
+    k.counted = true;
+    k.framesDrawn = drawn;
+    k.framesDropped = dropped;
+    if (SUCCEEDED(quality.p->get_AvgSyncOffset(&late))) k.lateMs = late;
+    if (SUCCEEDED(quality.p->get_DevSyncOffset(&jitter))) k.jitterMs = jitter;
+    if (SUCCEEDED(quality.p->get_AvgFrameRate(&rate))) k.frameRate = rate;
+}
+
 }  // namespace
 
 CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, const CheckSettings& settings)
@@ -366,13 +396,11 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
             r.otherWindows = KeepOtherWindows(window, view->*ViewFields::kGraph, view->*ViewFields::kWindowless);
         PictureWatch watch;
         PlayAndLook(window, view, settings, f, r.frames, watch);
+        ReadRendererQuality(view->*ViewFields::kWindowless, f.keepUp);  // its counts of this playback, before Stop
         view->Stop();
         PaintBlack(window);
         f.screen.picture = watch.Facts(Wide(file), settings.speed);  // the movie's own frames, with the module's graph gone
-        f.budgets.decodeLimit = watch.DecodeLimit();
-        f.budgets.decodeRanOut = watch.DecodeRanOut();
-        f.budgets.decodeReached = watch.DecodeReached();
-        f.budgets.decodeWanted = watch.DecodeWanted();
+        watch.KeepUp(f.keepUp);
     }
     return r;
 }

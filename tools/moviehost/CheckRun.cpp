@@ -344,7 +344,8 @@ public:
         for (const auto& a : answers_)
             if (a.first == i) LogAnswer(a.second, platform_, JsonLine(file, outcome.row.judgement, outcome.row.sheet));
         summary.tally.Add(outcome.row.judgement.verdict);
-        for (const Reason& r : outcome.row.judgement.reasons) summary.died += CodeNumber(r.code) / 100 == 6;
+        for (const Reason& r : outcome.row.judgement.reasons)
+            summary.died += CodeNumber(r.code) / 100 == 6 || r.code == ReasonCode::kMachinePlayerNoAnswer;
         outcome = ChildOutcome();
     }
     void Ended(size_t i, const ScreenRect& slot, const Player& child, uint64_t goMs, uint64_t knownMs) override

@@ -230,30 +230,42 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
         i = j + 1;
     }
 
+    // The sample a fault is named by is the first of that fault's own: a
+    // right sample inside a short hold, or a damaged one beside a garbled
+    // picture, says nothing of the fault named.
     int garbled = 0, damaged = 0;
-    bool anyWrong = false;
+    const PictureSample* firstGarbled = nullptr;
+    const PictureSample* firstDamaged = nullptr;
+    const PictureSample* firstHeld = nullptr;
     for (size_t i = 0; i < samples.size(); ++i) {
         const PictureMatch& m = samples[i].match;
         s.worstShare = std::min(s.worstShare, m.share);
         if (m.share >= kRightShare && !inHold[i]) continue;
         if (m.share < kRightShare) ++s.wrong;
-        if (!anyWrong) {
-            s.firstWrongAt = samples[i].at;
-            s.firstWrongShare = m.share;
+        if (inHold[i]) {
+            if (!firstHeld && m.share < kRightShare) firstHeld = &samples[i];
+            continue;
         }
-        anyWrong = true;
-        if (inHold[i]) continue;
-        if (m.blocksWrong >= kGarbledBlocks)
-            ++garbled;
-        else
-            ++damaged;
+        const bool isGarbled = m.blocksWrong >= kGarbledBlocks;
+        ++(isGarbled ? garbled : damaged);
+        const PictureSample*& first = isGarbled ? firstGarbled : firstDamaged;
+        if (!first) first = &samples[i];
     }
-    if (s.heldFor > 0.0)
+    const PictureSample* named = nullptr;
+    if (s.heldFor > 0.0) {
         s.fault = PictureFault::Held;
-    else if (garbled > 0 && garbled >= damaged)
+        named = firstHeld;
+    } else if (garbled > 0 && garbled >= damaged) {
         s.fault = PictureFault::Garbled;
-    else if (damaged > 0)
+        named = firstGarbled;
+    } else if (damaged > 0) {
         s.fault = PictureFault::Damaged;
+        named = firstDamaged;
+    }
+    if (named) {
+        s.firstWrongAt = named->at;
+        s.firstWrongShare = named->match.share;
+    }
     return s;
 }
 

@@ -133,8 +133,8 @@ struct PictureSummary {
     double worstShare = 1.0;     // the lowest share of a sample
     double heldFor = 0.0;        // the longest hold, seconds (Held)
     double heldFrom = 0.0;       // ... from this many seconds after Play
-    double firstWrongAt = 0.0;   // seconds after Play, of the first wrong sample
-    double firstWrongShare = 0.0;  // ... and its share
+    double firstWrongAt = 0.0;   // seconds after Play, of the first sample of the fault named
+    double firstWrongShare = 0.0;  // ... and its share: below kRightShare (0 for a hold of right samples only)
 };
 
 // What a person saw over the samples, in time order. A hold of kHeldSeconds

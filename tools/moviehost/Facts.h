@@ -103,6 +103,41 @@ struct ScreenFacts {
     PictureFacts picture;
 };
 
+// How well the machine kept up while it checked the file: what the module's
+// renderer itself counted while it played, how the decode of the movie's own
+// frames went, and how evenly the screen was looked at. Each part says whether
+// it was measured at all: where the platform gives no figure, none is guessed.
+struct KeepUpFacts {
+    bool measured = false;   // the player played the movie and measured this much (false: an older answer, or no playback)
+
+    // The renderer's own quality figures (DirectShow's IQualProp), read as
+    // playback ended; `counted` false where the renderer gives none.
+    bool counted = false;
+    int32_t framesDrawn = 0;
+    int32_t framesDropped = 0;
+    int32_t lateMs = 0;      // how late frames were presented, on average, ms (negative: early)
+    int32_t jitterMs = 0;    // the spread of that lateness, ms
+    int32_t frameRate = 0;   // frames a second the renderer drew, x100
+
+    // The decode of the movie's own frames, after playback (PictureWatch).
+    bool decodeTried = false;
+    bool decodeRanOut = false;   // it stopped on its budget, not at the last look's moment
+    double decodedTo = 0.0;      // the movie's time of the last frame it gave, seconds
+    double decodeWanted = 0.0;   // ... of the last look, which it had to reach
+    double decodeSeconds = 0.0;  // wall time it took
+    double decodeBudget = 0.0;   // wall time it was given
+
+    // The looks at the screen and the passes of the playing loop, which
+    // paints and looks every 20 ms on an idle machine.
+    size_t looks = 0;            // looks held against the frames
+    double lookSpacing = 0.0;    // seconds planned between them
+    double longestLookGap = 0.0; // the longest time between two looks, seconds
+    double longestPass = 0.0;    // the longest pass of the loop, seconds
+    int passesBeforePicture = 0; // passes that looked for the first picture
+    double firstLookAt = -1.0;   // seconds after Play of the first look for it; < 0 when none
+    double longestCapture = 0.0; // the longest read of the screen, seconds: the movie moves on meanwhile
+};
+
 // How the player process that checked the file ended. Each file is checked
 // in a child process of its own; the parent fills these when the child gave
 // no answer, and the other facts are then empty.
@@ -154,10 +189,6 @@ struct BudgetFacts {
     double speed = 1.0;             // how many times slower than an idle machine this one ran the platform's check
     bool endWaitRanOut = false;     // the end's wait (PlaybackFacts::timeLimit) ran out while IsPlaying read true
     double endPosition = -1.0;      // the movie's position then, seconds (< 0: not read)
-    bool decodeRanOut = false;      // the reference decoding did not reach the last look within its limit
-    double decodeLimit = 0.0;       // seconds it had
-    double decodeReached = -1.0;    // the start of the last frame it decoded, seconds into the movie (< 0: none)
-    double decodeWanted = 0.0;      // how far into the movie it had to go
 };
 
 struct Facts {
@@ -169,6 +200,7 @@ struct Facts {
     ProcessFacts process;
     PlatformFacts platform;
     BudgetFacts budgets;
+    KeepUpFacts keepUp;
     // The contact sheets the player was asked for that it could not save:
     // why, in the platform's words, one a sheet.
     std::vector<std::string> sheetsNotSaved;

@@ -316,21 +316,60 @@ json ToJson(const BudgetFacts& b)
 {
     return {{"speed", Number(b.speed)},
             {"end_wait_ran_out", b.endWaitRanOut},
-            {"end_position", Number(b.endPosition)},
-            {"decode_ran_out", b.decodeRanOut},
-            {"decode_limit", Number(b.decodeLimit)},
-            {"decode_reached", Number(b.decodeReached)},
-            {"decode_wanted", Number(b.decodeWanted)}};
+            {"end_position", Number(b.endPosition)}};
 }
 void FromJson(const json& v, BudgetFacts& b)
 {
     Later(v, "speed", b.speed);
     Later(v, "end_wait_ran_out", b.endWaitRanOut);
     Later(v, "end_position", b.endPosition);
-    Later(v, "decode_ran_out", b.decodeRanOut);
-    Later(v, "decode_limit", b.decodeLimit);
-    Later(v, "decode_reached", b.decodeReached);
-    Later(v, "decode_wanted", b.decodeWanted);
+}
+
+json ToJson(const KeepUpFacts& k)
+{
+    return {{"measured", k.measured},
+            {"counted", k.counted},
+            {"frames_drawn", k.framesDrawn},
+            {"frames_dropped", k.framesDropped},
+            {"late_ms", k.lateMs},
+            {"jitter_ms", k.jitterMs},
+            {"frame_rate", k.frameRate},
+            {"decode_tried", k.decodeTried},
+            {"decode_ran_out", k.decodeRanOut},
+            {"decoded_to", Number(k.decodedTo)},
+            {"decode_wanted", Number(k.decodeWanted)},
+            {"decode_seconds", Number(k.decodeSeconds)},
+            {"decode_budget", Number(k.decodeBudget)},
+            {"looks", k.looks},
+            {"look_spacing", Number(k.lookSpacing)},
+            {"longest_look_gap", Number(k.longestLookGap)},
+            {"longest_pass", Number(k.longestPass)},
+            {"passes_before_picture", k.passesBeforePicture},
+            {"first_look_at", Number(k.firstLookAt)},
+            {"longest_capture", Number(k.longestCapture)}};
+}
+void FromJson(const json& v, KeepUpFacts& k)
+{
+    Get(v, "measured", k.measured);
+    Get(v, "counted", k.counted);
+    Get(v, "frames_drawn", k.framesDrawn);
+    Get(v, "frames_dropped", k.framesDropped);
+    Get(v, "late_ms", k.lateMs);
+    Get(v, "jitter_ms", k.jitterMs);
+    Get(v, "frame_rate", k.frameRate);
+    Get(v, "decode_tried", k.decodeTried);
+    Get(v, "decode_ran_out", k.decodeRanOut);
+    k.decodedTo = NumberOf(v, "decoded_to");
+    k.decodeWanted = NumberOf(v, "decode_wanted");
+    k.decodeSeconds = NumberOf(v, "decode_seconds");
+    k.decodeBudget = NumberOf(v, "decode_budget");
+    Get(v, "looks", k.looks);
+    k.lookSpacing = NumberOf(v, "look_spacing");
+    k.longestLookGap = NumberOf(v, "longest_look_gap");
+    k.longestPass = NumberOf(v, "longest_pass");
+    Get(v, "passes_before_picture", k.passesBeforePicture);
+    k.firstLookAt = NumberOf(v, "first_look_at");
+    k.longestCapture = NumberOf(v, "longest_capture");
 }
 
 json MoviesToJson(const PlatformFacts& p)
@@ -394,6 +433,7 @@ json FactsToJson(const Facts& f)
             {"process", ToJson(f.process)},
             {"platform", platform},
             {"budgets", ToJson(f.budgets)},
+            {"keep_up", ToJson(f.keepUp)},
             {"sheets_not_saved", f.sheetsNotSaved}};
 }
 
@@ -415,6 +455,9 @@ bool FactsFromJson(const json& value, Facts& out, std::string& why)
         FromJson(value.at("platform").at("process"), f.platform.process);
         if (value.contains("budgets")) FromJson(value.at("budgets"), f.budgets);
         Get(value, "sheets_not_saved", f.sheetsNotSaved);
+        // answers written before the machine's part was measured hold none:
+        // nothing of it is then known, and nothing is judged by it
+        if (value.contains("keep_up")) FromJson(value.at("keep_up"), f.keepUp);
     });
     if (read) out = std::move(f);
     return read;

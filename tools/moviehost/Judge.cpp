@@ -104,12 +104,12 @@ std::vector<Reason> NothingRendered(const Facts& f)
 
 // ---- Time limits that ran out (Budgets.h): they decide nothing of the file ----
 
-// A player stopped at its limit: how far its movie had got, if it said.
+// A player stopped at its limit: how far its movie had got, when it said.
 Reason NoAnswerInTime(const ProcessFacts& p, double speed)
 {
     if (p.reached >= 0 && p.length > 0)
         return Make(ReasonCode::kNoAnswerInTimePlaying, {}, {p.limit, p.reached, p.length, speed});
-    return Make(ReasonCode::kNoAnswerInTime, {}, {p.limit, speed});
+    return Make(ReasonCode::kMachinePlayerNoAnswer, {}, {std::round(p.limit)});
 }
 
 // IsPlaying still read true when the end's wait ran out: a movie short of
@@ -123,12 +123,6 @@ Reason EndNotReached(const Facts& f)
     if (b.endWaitRanOut && b.endPosition >= 0 && p.hasLength && b.endPosition < p.length - kShortOfTheEnd)
         return Make(ReasonCode::kEndWaitRanOut, {}, {p.timeLimit, b.endPosition, p.length, b.speed});
     return Make(ReasonCode::kNoEnd, {}, {p.timeLimit});
-}
-
-Reason DecodeRanOut(const Facts& f)
-{
-    const BudgetFacts& b = f.budgets;
-    return Make(ReasonCode::kDecodeRanOut, {}, {b.decodeLimit, std::max(0.0, b.decodeReached), b.decodeWanted, b.speed});
 }
 
 // A player that gave no answer: what is known of its end is all there is.
@@ -174,6 +168,56 @@ bool EveryMovie(const Facts& f, bool (*fault)(const PlatformMovieFacts&))
 bool OtherWindow(const PlatformMovieFacts& m) { return m.otherWindow; }
 bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 
+// Whether the machine kept up while the movie played; when not, the reason
+// of the machine's kind that says so. Nothing measured (an older answer) is
+// taken as kept up: the rules then judge as they did.
+bool MachineFellBehind(const KeepUpFacts& k, Reason& why)
+{
+    if (!k.measured) return false;
+    if (k.counted && k.framesDrawn + k.framesDropped > 0 &&
+        k.framesDropped > kMostDroppedKeptUp * (k.framesDrawn + k.framesDropped)) {
+        why = Make(ReasonCode::kMachineDroppedFrames, {}, {double(k.framesDropped), double(k.framesDrawn + k.framesDropped)});
+        return true;
+    }
+    if (k.longestPass > kLongestPassKeptUp || k.longestCapture > kLongestCaptureKeptUp) {
+        why = Make(ReasonCode::kMachineStarved, {},
+                   {k.longestPass, k.longestCapture, kLongestPassKeptUp, kLongestCaptureKeptUp});
+        return true;
+    }
+    return false;
+}
+
+// A reason of the machine's said once, however many observations it withheld.
+void AddOnce(std::vector<Reason>& reasons, const Reason& r)
+{
+    for (const Reason& have : reasons)
+        if (have.code == r.code) return;
+    reasons.push_back(r);
+}
+
+// A movie that read as ended before any picture was seen, on a machine that
+// looked too seldom or too late for "no picture" to mean anything.
+bool LookedTooLate(const Facts& f, Reason& why)
+{
+    const KeepUpFacts& k = f.keepUp;
+    if (!k.measured) return false;
+    Reason behind{};
+    if (k.passesBeforePicture >= kLeastLooksBeforeEnd && !MachineFellBehind(k, behind)) return false;
+    why = Make(ReasonCode::kMachineLookedTooLate, {k.passesBeforePicture == 1 ? "time" : "times"},
+               {f.playback.stoppedAt, double(k.passesBeforePicture), k.firstLookAt});
+    return true;
+}
+
+// The decode of the movie's own frames ran out of its time: the comparison
+// was not made for want of a machine that keeps up, and no weaker rule
+// stands in for it.
+bool DecodeRanOut(const KeepUpFacts& k, Reason& why)
+{
+    if (!k.measured || !k.decodeRanOut) return false;
+    why = Make(ReasonCode::kMachineDecodeRanOut, {}, {k.decodedTo, k.decodeWanted, k.decodeSeconds});
+    return true;
+}
+
 // What the screen showed against the movie's own frames. A movie cut off at
 // the window's size, or drawn past the rectangle, differs from its frames
 // stretched over the rectangle wherever it shows, and the coverage's or the
@@ -182,15 +226,24 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
 {
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
-        if (f.budgets.decodeRanOut)
-            partial.push_back(DecodeRanOut(f));  // the comparison's time ran out: no weaker rule stands in
-        else if (!picture.notComparedWhy.empty() && !f.screen.samples.empty())
+        Reason ranOut{};
+        if (notInRectangle || f.screen.samples.empty()) return;
+        if (DecodeRanOut(f.keepUp, ranOut))
+            AddOnce(partial, ranOut);
+        else if (!picture.notComparedWhy.empty())
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
         return;
     }
     if (notInRectangle) return;
     const PictureSummary s = Summarise(picture.samples);
     const int32_t width = picture.frameWidth > 0 ? picture.frameWidth : f.graph.videoWidth;
+    // a hold and damage in places are what a machine that falls behind
+    // shows of any movie: they judge the file only where it kept up
+    Reason behind{};
+    if ((s.fault == PictureFault::Held || s.fault == PictureFault::Damaged) && MachineFellBehind(f.keepUp, behind)) {
+        AddOnce(partial, behind);
+        return;
+    }
     switch (s.fault) {
     case PictureFault::None: break;
     case PictureFault::Held: partial.push_back(Make(ReasonCode::kPictureHeld, {}, {s.heldFor, s.heldFrom})); break;
@@ -201,7 +254,10 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
             partial.push_back(Make(ReasonCode::kPictureGarbled, {}, {s.firstWrongAt, s.firstWrongShare}));
         break;
     case PictureFault::Damaged:
-        partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
+        // damage is a share that differs beyond what a right picture may:
+        // a sample that matched names none
+        if (1.0 - s.firstWrongShare > 1.0 - kRightShare)
+            partial.push_back(Make(ReasonCode::kPictureDamaged, {}, {s.firstWrongAt, 1.0 - s.firstWrongShare}));
         break;
     }
 }
@@ -318,11 +374,16 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         return j;
     }
     if (!j.hasCoverage && p.ended && videoToModule) {
-        j.reasons.push_back(Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
+        Reason late{};
+        j.reasons.push_back(LookedTooLate(f, late) ? late : Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
         return j;
     }
     if (j.hasCoverage && coverageMax == 0.0 && videoToModule) {
-        j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
+        Reason behind{};
+        if (MachineFellBehind(f.keepUp, behind))
+            j.reasons.push_back(behind);
+        else
+            j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
         return j;
     }
     const int32_t cw = f.screen.clientWidth, ch = f.screen.clientHeight;
@@ -377,7 +438,14 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     // data past the end of the file is cut off, however near its end came
     Reason cut{};
     if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
-    if (!p.ended && !p.windowGone && !p.quick) partial.push_back(EndNotReached(f));
+    if (!p.ended && !p.windowGone && !p.quick) {
+        // the end waited for is a budget: a machine that fell behind may not reach it
+        Reason behind{};
+        if (MachineFellBehind(f.keepUp, behind))
+            AddOnce(partial, behind);
+        else
+            partial.push_back(EndNotReached(f));
+    }
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));
     if (p.windowGone) j.notes.push_back(Make(ReasonCode::kWindowClosed));

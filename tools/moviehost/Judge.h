@@ -20,6 +20,21 @@ constexpr double kCutOffShare = 0.1;
 // A track that begins this late is named: more than a frame or two.
 constexpr double kStartTolerance = 0.05;
 
+// Whether the machine kept up well enough for what was seen to judge the
+// file (KeepUpFacts). Measured on Wine 8 with the machine otherwise idle (the
+// platform notes): a pass of the playing loop takes 0.06 to 0.08 s at worst,
+// a read of the screen 0.04 to 0.05 s, and the renderer keeps no counts.
+// Beyond these, a picture held or damaged, no picture, an end not reached
+// and a movie that ended before any look are the machine's as likely as the
+// file's, and judge nothing.
+constexpr double kLongestPassKeptUp = 0.25;
+constexpr double kLongestCaptureKeptUp = 0.15;
+// Where the renderer counts: more than this share of the frames dropped.
+constexpr double kMostDroppedKeptUp = 0.5;
+// A movie that reads as ended before any picture was seen is the file's only
+// after this many looks at the screen.
+constexpr int kLeastLooksBeforeEnd = 3;
+
 Judgement Judge(const Facts& facts);
 
 // A file whose every reason is of the machine's kind (Implies::kNotJudged)

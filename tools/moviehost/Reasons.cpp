@@ -251,11 +251,28 @@ constexpr ReasonEntry kEntries[] = {
      "machine with more free cores",
      "frames dropped by a machine that did not keep up",
      kNoFix},
-    {ReasonCode::kNoAnswerInTime, Implies::kNotJudged,
-     "the player gave no answer within {s0}, before it said how long its movie is, and was stopped (this machine "
-     "ran the platform's own check {f1} times as slowly as an idle one): check again with fewer files at once or "
-     "on a machine with more free cores",
-     "a player's time that ran out on a machine that did not keep up",
+    {ReasonCode::kMachineStarved, Implies::kNotJudged,
+     "this machine did not keep up while it played: a pass of its player took {s0} at worst and a read of the "
+     "screen {s1}, where an idle machine takes less than {s2} and {s3}, so what the screen showed says nothing of "
+     "the file: check again with fewer files at once or on a machine with more free cores",
+     "a machine too busy to play the movie as it is",
+     kNoFix},
+    {ReasonCode::kMachineDecodeRanOut, Implies::kNotJudged,
+     "the movie's own frames were decoded only up to {s0} of the {s1} the screen's looks needed, in {s2}: this "
+     "machine did not keep up, so the picture was not compared: check again with fewer files at once or on a "
+     "machine with more free cores",
+     "the movie's own frames not decoded in time",
+     kNoFix},
+    {ReasonCode::kMachineLookedTooLate, Implies::kNotJudged,
+     "it read as ended {s0} after Play before any picture was seen, but this machine looked at the screen only {n1} "
+     "{t0} in that while, the first {s2} after Play: check again with fewer files at once or on a machine "
+     "with more free cores",
+     "a movie that ended before a busy machine looked",
+     kNoFix},
+    {ReasonCode::kMachinePlayerNoAnswer, Implies::kNotJudged,
+     "the player gave no answer within {n0} s and was stopped: a machine that does not keep up takes longer, so "
+     "nothing is known of the file: check it again alone or on a machine with more free cores",
+     "no answer in the time given",
      kNoFix},
     {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
      "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
@@ -268,12 +285,6 @@ constexpr ReasonEntry kEntries[] = {
      "machine (which ran the platform's own check {f3} times as slowly as an idle one): check again with fewer "
      "files at once or on a machine with more free cores",
      "a wait for the end that ran out on a machine that did not keep up",
-     kNoFix},
-    {ReasonCode::kDecodeRanOut, Implies::kNotJudged,
-     "the picture was not compared with the movie's own frames: decoding them reached {s1} of the {s2} needed "
-     "within {s0} on this machine (which ran the platform's own check {f3} times as slowly as an idle one): check "
-     "again with fewer files at once or on a machine with more free cores",
-     "a decoding of the movie's own frames that ran out of time",
      kNoFix},
 
     {ReasonCode::kOtherRendererToo, Implies::kNoLongerGiven,

@@ -85,11 +85,13 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kPlatformCheckFailed, 705)                                                                  \
                                                                                                   \
     X(kMachineDroppedFrames, 801)                                                                 \
+    X(kMachineStarved, 802)                                                                       \
+    X(kMachineDecodeRanOut, 803)                                                                  \
+    X(kMachineLookedTooLate, 804)                                                                 \
+    X(kMachinePlayerNoAnswer, 805)                                                                \
     /* a time limit that ran out (Budgets.h): the limit, what was reached, the machine's speed */ \
-    X(kNoAnswerInTime, 830)                                                                       \
     X(kNoAnswerInTimePlaying, 831)                                                                \
     X(kEndWaitRanOut, 832)                                                                        \
-    X(kDecodeRanOut, 833)                                                                         \
                                                                                                   \
     X(kOtherRendererToo, 901)  /* no longer given: another renderer beside the module's is 402 */ \
     X(kVideoStreamLeftOver, 902)                                                                  \

@@ -279,10 +279,14 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
         return false;
     }
     ran_ = true;
-    // how far it got, written on the decoder's thread
-    std::atomic<double> reached(-1.0);
+    ranOut_ = false;
+    decodedTo_ = 0.0;
+    seconds_ = 0.0;
+    // how far it got: the latest frame the decoder offered (its thread only,
+    // read here once the sink has finished)
+    double latest = 0.0;
     const std::function<Want(double)> counted = [&](double start) {
-        if (start > reached.load()) reached.store(start);
+        latest = std::max(latest, start);
         return want(start);
     };
     FrameSink sink(counted, take, width_, height_, stride_, bottomUp_);
@@ -293,10 +297,10 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
         return false;
     }
     bool ended = false;
+    const DWORD start = GetTickCount();
     if (FAILED(hr = control_->Run())) {
         why_ = "the decoding graph does not run: " + StatusText(hr);
     } else {
-        const DWORD start = GetTickCount();
         while (!ended) {
             if (WaitForSingleObject(sink.Done(), 10) == WAIT_OBJECT_0) {
                 ended = true;
@@ -321,9 +325,10 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
         }
     }
     sink.Finish();  // frames still on their way are passed by
+    seconds_ = (GetTickCount() - start) / 1000.0;
+    decodedTo_ = latest;
     control_->Stop();
     grabber_->SetCallback(nullptr, 0);
-    reached_ = reached.load();
     if (ended && sink.Failed()) {
         ended = false;
         why_ = "a frame could not be read";
@@ -363,28 +368,50 @@ void PictureWatch::Add(double at, double stream, const Picture& client, int left
     slots_.push_back(std::move(slot));
 }
 
-void PictureWatch::Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick)
+bool PictureWatch::Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick)
 {
-    if (elapsed < nextLook_ || slots_.size() >= kMostSamples) return;
+    if (elapsed < nextLook_ || slots_.size() >= kMostSamples) return false;
     const double spacing = quick ? 0.1 : Spacing(length);
+    spacing_ = spacing;
     // the next look a spacing after this one, or half of one after now when
     // a slow pass made this one late
     nextLook_ = std::max(nextLook_ + spacing, elapsed + spacing / 2);
     Picture client;
-    if (!CaptureClient(window, client)) return;
+    if (!CaptureClient(window, client)) return false;
+    const size_t before = slots_.size();
     Add(elapsed, stream, client, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return slots_.size() > before;
+}
+
+void PictureWatch::Until(double stream)
+{
+    if (!slots_.empty() && stream >= slots_.back().stream) slots_.back().until = stream;
+}
+
+void PictureWatch::KeepUp(KeepUpFacts& k) const
+{
+    k.looks = slots_.size();
+    k.lookSpacing = spacing_;
+    for (size_t i = 1; i < slots_.size(); ++i) k.longestLookGap = std::max(k.longestLookGap, slots_[i].at - slots_[i - 1].at);
+    k.decodeTried = decodeTried_;
+    k.decodeRanOut = decodeRanOut_;
+    k.decodedTo = decodedTo_;
+    k.decodeWanted = decodeWanted_;
+    k.decodeSeconds = decodeSeconds_;
+    k.decodeBudget = decodeBudget_;
 }
 
 PictureFacts PictureWatch::Facts(const std::wstring& path, double speed)
 {
     PictureFacts facts;
     if (slots_.empty()) return facts;
-    // decoding runs well faster than playing; a decoder slower than that
-    // has the time the movie took and more (Budgets.h)
-    decodeWanted_ = 0.0;
-    for (const Slot& s : slots_) decodeWanted_ = std::max(decodeWanted_, s.stream);
-    decodeLimit_ = Budgets::Decode(decodeWanted_, speed);
-    facts.compared = Compare(path, decodeLimit_);
+    // decoding and holding the frames against the looks has its time from
+    // the stretch to decode and the machine's speed (Budgets.h)
+    double last = 0.0;
+    for (const Slot& s : slots_) last = std::max(last, s.stream);
+    const double budget = Budgets::Decode(last, speed);
+    decodeBudget_ = budget;
+    facts.compared = Compare(path, budget);
     if (!facts.compared) {
         facts.notComparedWhy = why_;
         return facts;
@@ -402,12 +429,18 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
     if (slots_.empty()) return why_ = "no sample of the screen", false;
     ReferenceDecoder decoder;
     if (!decoder.Open(path)) return why_ = decoder.Why(), false;
+    decodeTried_ = true;
     frameWidth_ = decoder.Width();
     frameHeight_ = decoder.Height();
     const int width = slots_[0].grid.width * kGridStep, height = slots_[0].grid.height * kGridStep;
 
+    // a look shows a frame from a little before its moment up to the one of
+    // the moment it was taken
+    const auto from = [](const Slot& s) { return s.stream - kLag; };
+    const auto to = [](const Slot& s) { return std::max(s.stream, s.until) + kLead; };
     double last = 0.0;
-    for (const Slot& s : slots_) last = std::max(last, s.stream);
+    for (const Slot& s : slots_) last = std::max(last, to(s) - kLead);
+    decodeWanted_ = last;
     // the frame before the one arriving, which lasts until it arrives: what
     // the screen may show of it, and the frame itself, for its other colours
     Expected previous;
@@ -418,12 +451,12 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
     std::vector<uint32_t> shownBefore;
     size_t nextShown = 0;  // slots in time order: the first whose shown frame is not known yet
 
-    auto process = [&](const Expected& e, const Picture& frame, double from, double to) {
+    auto process = [&](const Expected& e, const Picture& frame, double start, double end) {
         // the frame in the colours of the other matrix, either way, made
         // once a frame and only for a sample that it does not match as it is
         std::vector<Expected> others;
         for (Slot& s : slots_) {
-            if (from > s.stream + kLead || to <= s.stream - kLag) continue;
+            if (start > to(s) || end <= from(s)) continue;
             PictureMatch m = Match(s.grid, e);
             if (m.share < kRightShare) {
                 if (others.empty())
@@ -439,7 +472,7 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
         }
         // the frame on show at each sample's moment (the first frame for
         // samples before it)
-        while (nextShown < slots_.size() && slots_[nextShown].stream < to) {
+        while (nextShown < slots_.size() && slots_[nextShown].stream < end) {
             Slot& s = slots_[nextShown];
             if (!shownBefore.empty())
                 s.movieMoved = Sameness(Picture{e.width, e.height, shownBefore}, Picture{e.width, e.height, e.centre},
@@ -465,8 +498,9 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
             havePrevious = true;
         },
         budget);
-    decodeReached_ = decoder.Reached();
     decodeRanOut_ = decoder.RanOut();
+    decodedTo_ = decoder.DecodedTo();
+    decodeSeconds_ = decoder.Seconds();
     if (!ran) return why_ = decoder.Why(), false;
     if (havePrevious) process(previous, previousFrame, previousStart, 1e300);
 

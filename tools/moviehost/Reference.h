@@ -69,15 +69,15 @@ public:
     // the reason in Why(). Once per Open.
     bool Run(const std::function<Want(double start)>& want,
              const std::function<void(double start, const Picture& frame)>& take, double budget);
+    // After Run: whether it stopped on its budget, the movie's time of the
+    // last frame it decoded, and the wall time it took.
+    bool RanOut() const { return ranOut_; }
+    double DecodedTo() const { return decodedTo_; }
+    double Seconds() const { return seconds_; }
 
     // The frame shown at `seconds` (the last starting at or before it, or
     // the first), in `frame`: false when there is none. Once per Open.
     bool FrameAt(double seconds, Picture& frame, double budget = 20.0);
-
-    // After Run: whether it stopped on its budget, and the start of the last
-    // frame it reached (< 0: none), seconds of the movie's own time.
-    bool RanOut() const { return ranOut_; }
-    double Reached() const { return reached_; }
 
 private:
     void Release();
@@ -91,7 +91,7 @@ private:
     bool bottomUp_ = true;  // rows from the bottom, as a DIB of positive height
     bool ran_ = false;
     bool ranOut_ = false;
-    double reached_ = -1.0;
+    double decodedTo_ = 0.0, seconds_ = 0.0;
     std::string why_;
 };
 
@@ -115,17 +115,19 @@ public:
     // screen (`elapsed` seconds after Play, the movie at `stream` of its
     // `length`): reads `rect` of the window when a look is due, one every
     // Spacing, or every 0.1 s for a quick check.
-    void Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
+    // True when it looked.
+    bool Look(HWND window, const RECT& rect, double elapsed, double stream, double length, bool quick);
+    // The movie's time read again once the last look was taken: the look
+    // may show any frame from its `stream` up to this one, since the movie
+    // moves on while the screen is read (on a busy machine, for long).
+    void Until(double stream);
+
+    // What the looks and the decode showed of how well the machine kept up.
+    void KeepUp(KeepUpFacts& k) const;
 
     // Once the module's graph is gone: compares, and says what was found.
     // The decoding has Budgets::Decode's time for the machine's `speed`.
     PictureFacts Facts(const std::wstring& path, double speed);
-    // After Facts: the decoding's limit, whether it ran out, how far it got
-    // and how far it had to go (seconds of the movie's own time).
-    double DecodeLimit() const { return decodeLimit_; }
-    bool DecodeRanOut() const { return decodeRanOut_; }
-    double DecodeReached() const { return decodeReached_; }
-    double DecodeWanted() const { return decodeWanted_; }
 
     // Decodes the file and holds each sample against the frames shown
     // around its moment. False, with Why(), when the file has no reference:
@@ -148,18 +150,19 @@ public:
 private:
     struct Slot {
         double at = 0.0, stream = 0.0;
+        double until = -1.0;  // the movie's time once the look was taken; < 0 when not read
         Picture grid;
         bool compared = false;
         PictureMatch match;
         bool movieMoved = false;
     };
     std::vector<Slot> slots_;
-    double nextLook_ = 0.0;
+    double nextLook_ = 0.0, spacing_ = 0.0;
+    bool decodeTried_ = false, decodeRanOut_ = false;
+    double decodedTo_ = 0.0, decodeWanted_ = 0.0, decodeSeconds_ = 0.0, decodeBudget_ = 0.0;
     std::vector<PictureSample> samples_;
     int frameWidth_ = 0, frameHeight_ = 0;
     std::string why_;
-    double decodeLimit_ = 0.0, decodeReached_ = -1.0, decodeWanted_ = 0.0;
-    bool decodeRanOut_ = false;
 };
 
 }  // namespace moviehost

@@ -40,7 +40,7 @@ struct Tally {
 // The exit status of a run in which some file was not judged and every other
 // file plays: the machine's finding, not the content's, so that a pipeline
 // checks again (alone, or elsewhere) instead of rejecting the files.
-constexpr int kExitNotJudged = 3;
+constexpr int kExitNotJudged = 4;
 // The check's exit status: 0 when every file checked plays; 1 when a file is
 // partial or does not play, whatever else was not judged (that much is known
 // of the content already); else kExitNotJudged when a file was not judged.

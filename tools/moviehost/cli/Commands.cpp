@@ -170,7 +170,7 @@ std::vector<CommandSpec> MakeCommands()
                         "followed, and the page says which sheets it did not take. Lines that are not\n"
                         "a file's JSON object, or whose figures no check can have measured, are counted\n"
                         "and named, and the rest is read. Its exit status is 1 when a file does not\n"
-                        "play, a line could not be read or none was, 3 when the rest play and a file\n"
+                        "play, a line could not be read or none was, 4 when the rest play and a file\n"
                         "was not judged, 2 also for a report that cannot be written."});
     // A parent's child: one file, or the platform's own check, and its answer.
     CommandSpec child = {"check --child", "FILE", ValueKind::kPath, 0, 1, "",
@@ -207,7 +207,7 @@ const char kEndOfOptions[] =
 
 const char kExitStatus[] =
     "The exit status is 1 when a file would not play or entries would be ignored,\n"
-    "3 when every other file plays and a file was not judged (the machine that\n"
+    "4 when every other file plays and a file was not judged (the machine that\n"
     "checked it did not keep up: check it again), 2 for a usage error.\n";
 
 // "usage: moviehost [play] ...", then a line a command under it.
