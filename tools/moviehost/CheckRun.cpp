@@ -345,7 +345,8 @@ public:
             if (a.first == i) LogAnswer(a.second, platform_, JsonLine(file, outcome.row.judgement, outcome.row.sheet));
         summary.tally.Add(outcome.row.judgement.verdict);
         for (const Reason& r : outcome.row.judgement.reasons)
-            summary.died += CodeNumber(r.code) / 100 == 6 || r.code == ReasonCode::kMachinePlayerNoAnswer;
+            summary.died += CodeNumber(r.code) / 100 == 6 || r.code == ReasonCode::kMachinePlayerNoAnswer ||
+                            r.code == ReasonCode::kNoAnswerInTimePlaying;
         outcome = ChildOutcome();
     }
     void Ended(size_t i, const ScreenRect& slot, const Player& child, uint64_t goMs, uint64_t knownMs) override
