@@ -340,6 +340,11 @@ TEST(MoviehostSchedulerTest, SlotsOffTheScreenAreLeftOutAndSaid)
     ASSERT_EQ(small.said.size(), 1u);
     EXPECT_EQ(small.said[0], "moviehost: the desktop's 1280x1024 holds 1 window of 1030x800 side by side, not the 3 asked "
                              "for (--jobs 3): checking 1 file at a time\n");
+    // ... or for what --jobs auto chose
+    const ChosenSlots chose = ChooseSlots({0, 0, 1280, 1024}, 1030, 800, 10, [](const ScreenRect&) { return true; }, true);
+    ASSERT_EQ(chose.said.size(), 1u);
+    EXPECT_EQ(chose.said[0], "moviehost: the desktop's 1280x1024 holds 1 window of 1030x800 side by side, not the 10 "
+                             "--jobs auto chose for the cores: checking 1 file at a time\n");
 
     // with the slots it has, a batch uses them all and no more
     World world;

@@ -373,16 +373,17 @@ private:
         speed_ = Speed::FromCheck(seconds);
         Measured m;
         m.speed = speed_;
-        if (speed_ > 1.0)
+        if (speed_ >= 1.1)
             Err(Format("moviehost: the platform's own check took %.1f times as long as on an idle machine: every "
                        "file's time limits are that much longer\n",
                        speed_));
         if (options_.jobs == kJobsAuto) {
             m.atOnce = static_cast<size_t>(JobsFor(cores_, speed_));
             const size_t n = std::min(m.atOnce, slots_);
+            const bool slow = JobsFor(cores_, speed_) < JobsFor(cores_, 1.0);
             Err(Format("moviehost: --jobs auto: %u file%s at a time (%u cores, about %.2f a player%s)\n",
                        static_cast<unsigned>(n), n == 1 ? "" : "s", cores_, kPlayerCores,
-                       speed_ > 1.0 ? ", fewer for a machine that slow" : ""));
+                       slow ? ", fewer for a machine that slow" : ""));
         }
         return m;
     }
@@ -408,7 +409,8 @@ int CheckFiles(const CheckOptions& options, const std::wstring& shotDir, const s
     // check has measured a slow machine
     const unsigned cores = Cores();
     const int jobs = options.jobs == kJobsAuto ? JobsFor(cores, 1.0) : options.jobs;
-    const ChosenSlots chosen = ChooseSlots(WorkArea(), frame.cx, frame.cy, jobs, ScreenShows);
+    const ChosenSlots chosen =
+        ChooseSlots(WorkArea(), frame.cx, frame.cy, jobs, ScreenShows, options.jobs == kJobsAuto);
     for (const std::string& said : chosen.said) Err(said);
 
     const size_t count = options.files.size();

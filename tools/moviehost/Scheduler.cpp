@@ -8,7 +8,7 @@
 namespace moviehost {
 
 ChosenSlots ChooseSlots(const ScreenRect& area, int frameWidth, int frameHeight, int jobs,
-                        const std::function<bool(const ScreenRect&)>& shows)
+                        const std::function<bool(const ScreenRect&)>& shows, bool automatic)
 {
     ChosenSlots chosen;
     const SlotPlan plan = PlanSlots(area, frameWidth, frameHeight, jobs);
@@ -26,9 +26,11 @@ ChosenSlots ChooseSlots(const ScreenRect& area, int frameWidth, int frameHeight,
     if (plan.fit < jobs) {
         const std::string holds = plan.fit == 0 ? std::string("holds no whole window")
                                                 : Format("holds %d window%s", plan.fit, plan.fit == 1 ? "" : "s");
-        chosen.said.push_back(Format("moviehost: the desktop's %dx%d %s of %dx%d side by side, not the %d asked for "
-                                     "(--jobs %d): checking %u file%s at a time\n",
-                                     area.Width(), area.Height(), holds.c_str(), frameWidth, frameHeight, jobs, jobs,
+        const std::string asked = automatic ? Format("the %d --jobs auto chose for the cores", jobs)
+                                            : Format("the %d asked for (--jobs %d)", jobs, jobs);
+        chosen.said.push_back(Format("moviehost: the desktop's %dx%d %s of %dx%d side by side, not %s: checking %u "
+                                     "file%s at a time\n",
+                                     area.Width(), area.Height(), holds.c_str(), frameWidth, frameHeight, asked.c_str(),
                                      static_cast<unsigned>(n), n == 1 ? "" : "s"));
     }
     return chosen;

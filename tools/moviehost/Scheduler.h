@@ -80,8 +80,9 @@ struct ChosenSlots {
     std::vector<ScreenRect> slots;
     std::vector<std::string> said;  // lines for the standard error
 };
+// `automatic`: `jobs` is what --jobs auto chose, not a number given.
 ChosenSlots ChooseSlots(const ScreenRect& area, int frameWidth, int frameHeight, int jobs,
-                        const std::function<bool(const ScreenRect&)>& shows);
+                        const std::function<bool(const ScreenRect&)>& shows, bool automatic = false);
 
 // How many players at once after one of `running` did not keep up because
 // of the others: half as many, at least one.
