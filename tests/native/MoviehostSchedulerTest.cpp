@@ -459,6 +459,16 @@ TEST(MoviehostSchedulerTest, FewerPlayersAfterOneThatRanBesideOthers)
         EXPECT_GT(goesAfter, 4u) << "the rest of the files went after it";
     }
     {
+        // three that ran together at four: the count is halved once, by the
+        // first; one that went at two halves it again
+        World world;
+        world.notJudged = {{0, 1}, {1, 1}, {2, 1}, {9, 1}};
+        for (size_t i = 0; i < 12; ++i) world.scripts[i] = {6, 7};
+        EXPECT_EQ(Batch(world, 4, 12), 12u);
+        EXPECT_THAT(world.said, ElementsAre("again 0 beside 3", "fewer 0 from 4 to 2", "again 1 beside 3",
+                                            "again 2 beside 3", "again 9 beside 1", "fewer 9 from 2 to 1"));
+    }
+    {
         World world;  // one slot: nothing beside it, nothing fewer
         world.notJudged = {{1, 1}};
         EXPECT_EQ(Batch(world, 1, 3), 3u);

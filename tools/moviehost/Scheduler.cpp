@@ -108,6 +108,7 @@ void Scheduler::HandOutSlots(size_t head)
             f.went = true;
             if (f.player->Poll(nullptr)) continue;  // it never started, or died waiting: no window for it
             f.wentMs = host_.NowMs();
+            f.wentAtOnce = atOnce_;
             f.player->Go("go " + JsonText(nlohmann::json{{"at", {slot.rect.left, slot.rect.top}}, {"speed", speed_}}),
                          speed_);
             slot.holder = i;
@@ -169,7 +170,7 @@ bool Scheduler::WriteInTurn()
             f.again = true;
             again_.push_back(next_);
             host_.Again(next_, f.beside);
-            if (f.beside > 0 && atOnce_ > 1) {
+            if (f.beside > 0 && atOnce_ > 1 && f.wentAtOnce <= atOnce_) {
                 const size_t fewer = FewerPlayers(atOnce_);
                 host_.Fewer(next_, atOnce_, fewer);
                 atOnce_ = fewer;

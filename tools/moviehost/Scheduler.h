@@ -85,7 +85,9 @@ ChosenSlots ChooseSlots(const ScreenRect& area, int frameWidth, int frameHeight,
                         const std::function<bool(const ScreenRect&)>& shows, bool automatic = false);
 
 // How many players at once after one of `running` did not keep up because
-// of the others: half as many, at least one.
+// of the others: half as many, at least one. A file that went before the
+// count was last made fewer says nothing of the count now, and changes it no
+// more.
 size_t FewerPlayers(size_t running);
 
 class Scheduler {
@@ -103,6 +105,7 @@ private:
         bool known = false;    // its outcome is known
         bool again = false;    // its first outcome is to be checked again
         size_t beside = 0;     // the most players that ran beside it
+        size_t wentAtOnce = 0;  // how many the batch ran at once when it went
         uint64_t wentMs = 0, knownMs = 0;
     };
     static constexpr size_t kFree = static_cast<size_t>(-2);
