@@ -39,8 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rows.push_back(m.row);
     }
     const int status = merger.ExitStatus();
-    Check(status == 0 || status == 1);
+    Check(status == 0 || status == 1 || status == kExitNotJudged);
     Check(status == 1 || (merger.Unread() == 0 && !rows.empty()));
+    // the machine's status only where a file was not judged and none failed
+    Tally tally;
+    for (const ReportRow& row : rows) tally.Add(row.judgement.verdict);
+    Check((status == kExitNotJudged) == (status != 1 && tally.notJudged > 0));
+    Check(status != kExitNotJudged || tally.partial + tally.failed == 0);
     const std::vector<std::string> notes = merger.Notes();
     for (const std::string& note : notes) Check(ValidUtf8(note) == note);
     const std::string page = ReportPage(rows, notes);

@@ -262,7 +262,11 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
     struct Step {
         PictureMatch match;
         bool same, moved;
+        double lateShare = 0.0, lateBy = 0.0;
     };
+    // a wrong look whose older frame matched, or did not, that long before
+    auto lateRight = [&](double by) { return Step{wrong(0.1), false, true, 1.0, by}; };
+    auto lateWrong = [&] { return Step{wrong(0.1), false, true, 0.6, 0.3}; };
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -271,6 +275,7 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
         int wrong;
         // the sample the fault is named by, when it matters: its moment and share
         double namedAt = -1.0, namedShare = -1.0;
+        int late = 0;  // samples late by an older frame shown right
     } cases[] = {
         {"right all along", {{right(), false, false}, {right(), false, true}, {right(), false, true}}, PictureFault::None, 0, 0},
         {"garbled", {{wrong(0.95), false, false}, {wrong(0.9), false, true}}, PictureFault::Garbled, 0, 2},
@@ -285,6 +290,12 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
          {{right(), false, false}, {right(), true, true}, {right(), true, true}, {right(), false, true},
           {wrong(0.1), false, true}},
          PictureFault::Damaged, 0, 1, 1.5, 0.5},
+        // an older frame of the movie, right: the renderer was behind
+        {"late, not damaged",
+         {{right(), false, false}, lateRight(0.5), lateRight(0.75), {right(), false, true}},
+         PictureFault::None, 0, 0, -1, -1, 2},
+        {"late by a frame that does not match either",
+         {{right(), false, false}, lateWrong(), {right(), false, true}}, PictureFault::Damaged, 0, 1, 0.75, 0.5},
         // damage beside a garbled picture: the garbled sample names it
         {"damaged, then more garbled",
          {{wrong(0.1), false, false}, {wrong(0.9), false, true}, {wrong(0.9), false, true}},
@@ -319,12 +330,16 @@ TEST(MoviehostCompareTest, SummaryNamesWhatThePersonSaw)
             s.match = c.steps[i].match;
             s.sameAsBefore = c.steps[i].same;
             s.movieMoved = c.steps[i].moved;
+            s.lateShare = c.steps[i].lateShare;
+            s.lateBy = c.steps[i].lateBy;
             samples.push_back(s);
         }
         const PictureSummary sum = Summarise(samples);
         EXPECT_EQ(sum.fault, c.fault) << c.what;
         EXPECT_DOUBLE_EQ(sum.heldFor, c.heldFor) << c.what;
         EXPECT_EQ(sum.wrong, c.wrong) << c.what;
+        EXPECT_EQ(sum.late, c.late) << c.what;
+        if (c.late) EXPECT_DOUBLE_EQ(sum.latest, 0.75) << c.what;
         EXPECT_EQ(sum.samples, static_cast<int>(c.steps.size())) << c.what;
         if (c.fault != PictureFault::None) EXPECT_GT(sum.firstWrongAt, 0.0) << c.what;
         if (c.fault == PictureFault::Held) EXPECT_DOUBLE_EQ(sum.heldFrom, 0.5) << c.what;

@@ -106,6 +106,8 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
              s.match = {0.97, 0.01, 0.2, 0.99};
              s.sameAsBefore = true;
              s.movieMoved = true;
+             s.lateShare = 0.995;
+             s.lateBy = 0.52;
              f.screen.picture.samples = {s, PictureSample()};
          }},
         {"process.end", [](Facts& f) { f.process.end = ProcessFacts::End::kOutOfMemory; }},
@@ -144,6 +146,7 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
         {"keepUp.longestPass", [](Facts& f) { f.keepUp.longestPass = 0.9; }},
         {"keepUp.passesBeforePicture", [](Facts& f) { f.keepUp.passesBeforePicture = 3; }},
         {"keepUp.firstLookAt", [](Facts& f) { f.keepUp.firstLookAt = 0.27; }},
+        {"keepUp.firstPictureAt", [](Facts& f) { f.keepUp.firstPictureAt = 0.98; }},
         {"keepUp.longestCapture", [](Facts& f) { f.keepUp.longestCapture = 0.31; }},
     };
     const json plain = FactsToJson(Facts());

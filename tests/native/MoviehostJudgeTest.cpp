@@ -588,6 +588,7 @@ std::function<void(Facts&)> KeptUp(std::function<void(Facts&)> change = nullptr)
         k.longestCapture = 0.045;
         k.passesBeforePicture = 5;
         k.firstLookAt = 0.02;
+        k.firstPictureAt = 0.1;
         k.looks = 16;
         k.lookSpacing = 0.25;
         k.longestLookGap = 0.27;
@@ -614,13 +615,23 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          Verdict::kPartial, {Code::kPictureHeld}},
         {"a pass longer: the hold is the machine's",
          KeptUp([&](Facts& f) { held(f); f.keepUp.longestPass = kLongestPassKeptUp + 0.01; }), Verdict::kNotJudged,
-         {Code::kMachineStarved}, {}, "a pass of its player took 0.26 s at worst"},
+         {Code::kMachineStarved}, {}, "a pass of its player took 0.16 s at worst"},
         {"a read of the screen at the longest that keeps up",
          KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp; }), Verdict::kPartial,
          {Code::kPictureDamaged}},
         {"a read longer: the damage is the machine's",
          KeptUp([&](Facts& f) { damaged(f); f.keepUp.longestCapture = kLongestCaptureKeptUp + 0.01; }),
          Verdict::kNotJudged, {Code::kMachineStarved}, {}, "check again with fewer files at once"},
+        // the first picture late, past where the file's video starts
+        {"the first picture at the latest that keeps up",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.firstPictureAt = kFirstPictureKeptUp; }), Verdict::kPartial,
+         {Code::kPictureDamaged}},
+        {"the first picture later: the damage is the machine's",
+         KeptUp([&](Facts& f) { damaged(f); f.keepUp.firstPictureAt = 1.02; }), Verdict::kNotJudged,
+         {Code::kMachineFirstPictureLate}, {}, "its first picture reached the window 1.02 s after Play"},
+        {"the first picture late where the file's video starts late",
+         KeptUp([&](Facts& f) { damaged(f); Tracks(f, 0.8, 0.0); f.keepUp.firstPictureAt = 1.02; }), Verdict::kPartial,
+         {Code::kPictureDamaged}, {Code::kVideoStartsLate}},
         // where the renderer counts its frames
         {"half the frames dropped keeps up",
          KeptUp([&](Facts& f) { held(f); f.keepUp.counted = true; f.keepUp.framesDrawn = 125; f.keepUp.framesDropped = 125; }),
@@ -630,6 +641,20 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          Verdict::kNotJudged, {Code::kMachineDroppedFrames}, {},
          "this machine dropped 212 of 250 frames while it played: check again with fewer files at once or on a machine "
          "with more free cores"},
+        // looks that show an older frame of the movie right are late, not damaged
+        {"looks late by an older frame, right",
+         KeptUp([](Facts& f) {
+             Pictures(f, {kRight, {0.9, 0.1}, {0.9, 0.1}, kRight});
+             for (PictureSample& s : f.screen.picture.samples)
+                 if (s.match.share < kRightShare) s.lateShare = 0.99, s.lateBy = 0.5;
+         }),
+         Verdict::kPlays, {}},
+        {"looks late by an older frame that does not match either",
+         KeptUp([](Facts& f) {
+             Pictures(f, {kRight, {0.9, 0.1}, kRight});
+             f.screen.picture.samples[1].lateShare = kRightShare - 0.01;
+         }),
+         Verdict::kPartial, {Code::kPictureDamaged}},
         {"frames dropped with a right picture: it plays",
          KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
          Verdict::kPlays, {}},
@@ -652,6 +677,15 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
              f.keepUp.decodeSeconds = 23.9;
          }),
          Verdict::kNotJudged, {Code::kMachineDecodeRanOut}, {}, "decoded only up to 6.04 s of the 13.90 s"},
+        {"the decode ran out of time for a movie larger than the window: its coverage judges",
+         KeptUp([](Facts& f) {
+             Coverages(f, {0.8});
+             f.graph.videoWidth = 1920;
+             f.graph.videoHeight = 1080;
+             f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
+             f.keepUp.decodeTried = f.keepUp.decodeRanOut = true;
+         }),
+         Verdict::kPartial, {Code::kCoverageLargerThanWindow}, {Code::kPictureNotCompared}},
         {"no decoder gives frames: the coverage judges, and says so",
          KeptUp([](Facts& f) { f.screen.picture.notComparedWhy = "no decoder of the platform gives a picture of it"; }),
          Verdict::kPlays, {}, {Code::kPictureNotCompared}},

@@ -205,6 +205,7 @@ Facts RandomFacts(std::mt19937& random)
     k.longestCapture = chance(10) ? 0.5 : 0.04;
     k.passesBeforePicture = pick(6);
     k.firstLookAt = 0.02;
+    k.firstPictureAt = chance(10) ? 1.5 : 0.1;
     k.decodeRanOut = chance(20);
     if (k.decodeRanOut) f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
 

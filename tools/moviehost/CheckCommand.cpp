@@ -278,7 +278,10 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                 if (k.firstLookAt < 0) k.firstLookAt = elapsed;
                 ++k.passesBeforePicture;
                 const bool seen = CaptureClient(window, now.client) && Coverage(now.client, kVideoRect, nullptr) > 0.0;
-                if (seen) firstPicture = std::move(now);
+                if (seen) {
+                    firstPicture = std::move(now);
+                    k.firstPictureAt = elapsed;
+                }
                 if (seen || elapsed > firstPictureWait) {
                     samples = SampleTimes(p, settings.quick, elapsed);
                     f.screen.plannedSamples = samples.size();

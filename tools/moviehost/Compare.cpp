@@ -241,6 +241,12 @@ PictureSummary Summarise(const std::vector<PictureSample>& samples)
         const PictureMatch& m = samples[i].match;
         s.worstShare = std::min(s.worstShare, m.share);
         if (m.share >= kRightShare && !inHold[i]) continue;
+        if (m.share < kRightShare && samples[i].lateShare >= kRightShare) {
+            // an older frame of the movie, right: the renderer was behind
+            ++s.late;
+            s.latest = std::max(s.latest, samples[i].lateBy);
+            continue;
+        }
         if (m.share < kRightShare) ++s.wrong;
         if (inHold[i]) {
             if (!firstHeld && m.share < kRightShare) firstHeld = &samples[i];

@@ -117,7 +117,18 @@ struct PictureSample {
     PictureMatch match;
     bool sameAsBefore = false;   // the screen shows what it showed at the sample before
     bool movieMoved = false;     // ... while the movie's frames for the two moments differ
+    // The best share of an older frame of the movie, from before the lag a
+    // frame takes to the screen up to kLateSeconds before the moment, and how
+    // long before the moment that frame ended (0 when none was held against
+    // it): a look that shows an older frame of the movie right is late, the
+    // renderer behind on a busy machine, not a picture damaged.
+    double lateShare = 0.0;
+    double lateBy = 0.0;
 };
+
+// How far behind the movie an older frame on the screen is still taken for
+// lateness: beyond it, a person sees a frame held (kHeldSeconds).
+constexpr double kLateSeconds = 1.0;
 
 enum class PictureFault {
     None,     // every sample shows the movie's frame
@@ -128,7 +139,9 @@ enum class PictureFault {
 
 struct PictureSummary {
     int samples = 0;        // compared
-    int wrong = 0;          // of them, below kRightShare
+    int wrong = 0;          // of them, below kRightShare and no older frame shown right
+    int late = 0;           // of them, showing an older frame of the movie right
+    double latest = 0.0;    // the most one of those was behind, seconds
     PictureFault fault = PictureFault::None;
     double worstShare = 1.0;     // the lowest share of a sample
     double heldFor = 0.0;        // the longest hold, seconds (Held)

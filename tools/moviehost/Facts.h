@@ -135,6 +135,7 @@ struct KeepUpFacts {
     double longestPass = 0.0;    // the longest pass of the loop, seconds
     int passesBeforePicture = 0; // passes that looked for the first picture
     double firstLookAt = -1.0;   // seconds after Play of the first look for it; < 0 when none
+    double firstPictureAt = -1.0;  // ... of the look that first saw it; < 0 when none did
     double longestCapture = 0.0; // the longest read of the screen, seconds: the movie moves on meanwhile
 };
 

@@ -227,7 +227,9 @@ json ToJson(const PictureSample& s)
             {"black_shown", Number(s.match.blackShown)},
             {"covered", Number(s.match.covered)},
             {"same_as_before", s.sameAsBefore},
-            {"movie_moved", s.movieMoved}};
+            {"movie_moved", s.movieMoved},
+            {"late_share", Number(s.lateShare)},
+            {"late_by", Number(s.lateBy)}};
 }
 void FromJson(const json& v, PictureSample& s)
 {
@@ -239,6 +241,9 @@ void FromJson(const json& v, PictureSample& s)
     s.match.covered = NumberOf(v, "covered");
     Get(v, "same_as_before", s.sameAsBefore);
     Get(v, "movie_moved", s.movieMoved);
+    // answers written before lateness was looked for hold none: no look was late
+    if (v.contains("late_share")) s.lateShare = NumberOf(v, "late_share");
+    if (v.contains("late_by")) s.lateBy = NumberOf(v, "late_by");
 }
 
 json ToJson(const ScreenFacts& s)
@@ -346,6 +351,7 @@ json ToJson(const KeepUpFacts& k)
             {"longest_pass", Number(k.longestPass)},
             {"passes_before_picture", k.passesBeforePicture},
             {"first_look_at", Number(k.firstLookAt)},
+            {"first_picture_at", Number(k.firstPictureAt)},
             {"longest_capture", Number(k.longestCapture)}};
 }
 void FromJson(const json& v, KeepUpFacts& k)
@@ -369,6 +375,7 @@ void FromJson(const json& v, KeepUpFacts& k)
     k.longestPass = NumberOf(v, "longest_pass");
     Get(v, "passes_before_picture", k.passesBeforePicture);
     k.firstLookAt = NumberOf(v, "first_look_at");
+    k.firstPictureAt = NumberOf(v, "first_picture_at");
     k.longestCapture = NumberOf(v, "longest_capture");
 }
 

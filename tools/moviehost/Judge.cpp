@@ -171,8 +171,9 @@ bool NoPictureThere(const PlatformMovieFacts& m) { return m.noPicture; }
 // Whether the machine kept up while the movie played; when not, the reason
 // of the machine's kind that says so. Nothing measured (an older answer) is
 // taken as kept up: the rules then judge as they did.
-bool MachineFellBehind(const KeepUpFacts& k, Reason& why)
+bool MachineFellBehind(const Facts& f, Reason& why)
 {
+    const KeepUpFacts& k = f.keepUp;
     if (!k.measured) return false;
     if (k.counted && k.framesDrawn + k.framesDropped > 0 &&
         k.framesDropped > kMostDroppedKeptUp * (k.framesDrawn + k.framesDropped)) {
@@ -182,6 +183,11 @@ bool MachineFellBehind(const KeepUpFacts& k, Reason& why)
     if (k.longestPass > kLongestPassKeptUp || k.longestCapture > kLongestCaptureKeptUp) {
         why = Make(ReasonCode::kMachineStarved, {},
                    {k.longestPass, k.longestCapture, kLongestPassKeptUp, kLongestCaptureKeptUp});
+        return true;
+    }
+    const double videoStart = std::max(0.0, f.container.videoStart);
+    if (k.firstPictureAt - videoStart > kFirstPictureKeptUp) {
+        why = Make(ReasonCode::kMachineFirstPictureLate, {}, {k.firstPictureAt, kFirstPictureKeptUp});
         return true;
     }
     return false;
@@ -202,7 +208,7 @@ bool LookedTooLate(const Facts& f, Reason& why)
     const KeepUpFacts& k = f.keepUp;
     if (!k.measured) return false;
     Reason behind{};
-    if (k.passesBeforePicture >= kLeastLooksBeforeEnd && !MachineFellBehind(k, behind)) return false;
+    if (k.passesBeforePicture >= kLeastLooksBeforeEnd && !MachineFellBehind(f, behind)) return false;
     why = Make(ReasonCode::kMachineLookedTooLate, {k.passesBeforePicture == 1 ? "time" : "times"},
                {f.playback.stoppedAt, double(k.passesBeforePicture), k.firstLookAt});
     return true;
@@ -227,8 +233,9 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
     const PictureFacts& picture = f.screen.picture;
     if (!picture.compared) {
         Reason ranOut{};
-        if (notInRectangle || f.screen.samples.empty()) return;
-        if (DecodeRanOut(f.keepUp, ranOut))
+        if (f.screen.samples.empty()) return;
+        // a picture outside the rectangle is judged by what shows there, compared or not
+        if (!notInRectangle && DecodeRanOut(f.keepUp, ranOut))
             AddOnce(partial, ranOut);
         else if (!picture.notComparedWhy.empty())
             notes.push_back(Make(ReasonCode::kPictureNotCompared, {picture.notComparedWhy}));
@@ -240,7 +247,7 @@ void PictureRule(const Facts& f, bool notInRectangle, std::vector<Reason>& parti
     // a hold and damage in places are what a machine that falls behind
     // shows of any movie: they judge the file only where it kept up
     Reason behind{};
-    if ((s.fault == PictureFault::Held || s.fault == PictureFault::Damaged) && MachineFellBehind(f.keepUp, behind)) {
+    if ((s.fault == PictureFault::Held || s.fault == PictureFault::Damaged) && MachineFellBehind(f, behind)) {
         AddOnce(partial, behind);
         return;
     }
@@ -380,7 +387,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     }
     if (j.hasCoverage && coverageMax == 0.0 && videoToModule) {
         Reason behind{};
-        if (MachineFellBehind(f.keepUp, behind))
+        if (MachineFellBehind(f, behind))
             j.reasons.push_back(behind);
         else
             j.reasons.push_back(Make(EveryMovie(f, NoPictureThere) ? ReasonCode::kNoPictureOnThisPlatform : ReasonCode::kNoPicture));
@@ -441,7 +448,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     if (!p.ended && !p.windowGone && !p.quick) {
         // the end waited for is a budget: a machine that fell behind may not reach it
         Reason behind{};
-        if (MachineFellBehind(f.keepUp, behind))
+        if (MachineFellBehind(f, behind))
             AddOnce(partial, behind);
         else
             partial.push_back(EndNotReached(f));

@@ -24,11 +24,18 @@ constexpr double kStartTolerance = 0.05;
 // file (KeepUpFacts). Measured on Wine 8 with the machine otherwise idle (the
 // platform notes): a pass of the playing loop takes 0.06 to 0.08 s at worst,
 // a read of the screen 0.04 to 0.05 s, and the renderer keeps no counts.
-// Beyond these, a picture held or damaged, no picture, an end not reached
-// and a movie that ended before any look are the machine's as likely as the
-// file's, and judge nothing.
-constexpr double kLongestPassKeptUp = 0.25;
-constexpr double kLongestCaptureKeptUp = 0.15;
+// Beyond twice these, a picture held or damaged, no picture, an end not
+// reached and a movie that ended before any look are the machine's as likely
+// as the file's, and judge nothing (beside stress-ng --cpu 15 and four players
+// at once, an FFV1 file that plays read as damaged with passes of 0.18 s and
+// reads of 0.11 s).
+constexpr double kLongestPassKeptUp = 0.15;
+constexpr double kLongestCaptureKeptUp = 0.10;
+// The first picture this long after Play, past where the file's video
+// starts (an idle machine's came 0.12 to 0.22 s after Play), is a renderer
+// behind: beside stress-ng and eight players at once, check-image.mp4's came
+// at 1.0 s, and its one look read as damaged (it ends early, alone).
+constexpr double kFirstPictureKeptUp = 0.5;
 // Where the renderer counts: more than this share of the frames dropped.
 constexpr double kMostDroppedKeptUp = 0.5;
 // A movie that reads as ended before any picture was seen is the file's only

@@ -274,6 +274,12 @@ constexpr ReasonEntry kEntries[] = {
      "nothing is known of the file: check it again alone or on a machine with more free cores",
      "no answer in the time given",
      kNoFix},
+    {ReasonCode::kMachineFirstPictureLate, Implies::kNotJudged,
+     "this machine did not keep up while it played: its first picture reached the window {s0} after Play, where an "
+     "idle machine's comes within {s1}, so what the screen showed says nothing of the file: check again with fewer "
+     "files at once or on a machine with more free cores",
+     "a first picture late on a busy machine",
+     kNoFix},
     {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
      "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
      "platform's own check {f3} times as slowly as an idle one): check again with fewer files at once or on a "

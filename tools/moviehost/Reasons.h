@@ -89,6 +89,7 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kMachineDecodeRanOut, 803)                                                                  \
     X(kMachineLookedTooLate, 804)                                                                 \
     X(kMachinePlayerNoAnswer, 805)                                                                \
+    X(kMachineFirstPictureLate, 806)                                                              \
     /* a time limit that ran out (Budgets.h): the limit, what was reached, the machine's speed */ \
     X(kNoAnswerInTimePlaying, 831)                                                                \
     X(kEndWaitRanOut, 832)                                                                        \

@@ -318,6 +318,11 @@ bool ReferenceDecoder::Run(const std::function<Want(double)>& want,
             }
             if (!why_.empty()) break;
             if ((GetTickCount() - start) / 1000.0 > budget) {
+                // the frame it wanted may have come as the time ran out
+                if (WaitForSingleObject(sink.Done(), 0) == WAIT_OBJECT_0) {
+                    ended = true;
+                    break;
+                }
                 why_ = Format("decoding took longer than %.0f s", budget);
                 ranOut_ = true;
                 break;
@@ -456,7 +461,18 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
         // once a frame and only for a sample that it does not match as it is
         std::vector<Expected> others;
         for (Slot& s : slots_) {
-            if (start > to(s) || end <= from(s)) continue;
+            if (start > to(s)) continue;
+            if (end <= from(s)) {
+                // an older frame, which a renderer that fell behind may still show
+                if (end > s.stream - kLateSeconds && s.lateShare < kRightShare) {
+                    const double share = Match(s.grid, e).share;
+                    if (share > s.lateShare) {
+                        s.lateShare = share;
+                        s.lateBy = s.stream - end;
+                    }
+                }
+                continue;
+            }
             PictureMatch m = Match(s.grid, e);
             if (m.share < kRightShare) {
                 if (others.empty())
@@ -512,6 +528,8 @@ bool PictureWatch::Compare(const std::wstring& path, double budget)
         p.stream = s.stream;
         p.match = s.match;
         p.movieMoved = s.movieMoved;
+        p.lateShare = s.lateShare;
+        p.lateBy = s.lateBy;
         p.sameAsBefore = before && Sameness(before->grid, s.grid) >= kSameShare;
         samples_.push_back(p);
         before = &s;

@@ -155,6 +155,7 @@ private:
         bool compared = false;
         PictureMatch match;
         bool movieMoved = false;
+        double lateShare = 0.0, lateBy = 0.0;  // the best older frame, and how long before the moment it ended
     };
     std::vector<Slot> slots_;
     double nextLook_ = 0.0, spacing_ = 0.0;
