@@ -136,6 +136,8 @@ kind() {
 # its to say, and gets no Xvfb of its own size
 jobs_of() {
     case "$1" in
+        # as many as the program's --jobs auto can choose: the cores over 1.5
+        auto) jobs=$(($(nproc) * 2 / 3)); [ "$jobs" -ge 1 ] || jobs=1; [ "$jobs" -le 64 ] || jobs=64 ;;
         *[!0-9]*|'') jobs=0 ;;
         ????*) jobs=0 ;;
         *) jobs="$(printf '%s' "$1" | sed 's/^0*//')"; jobs="${jobs:-0}" ;;

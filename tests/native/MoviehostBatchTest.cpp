@@ -3,6 +3,7 @@
 // a child that gave no answer; with several at once, where their windows go
 // and the order their outcomes are written in.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "Batch.h"
 #include "Json.h"
 
-using moviehost::ChildLimit;
 using moviehost::ChildReader;
 using moviehost::ParseJsonText;
 using End = moviehost::ProcessFacts::End;
@@ -150,26 +150,6 @@ TEST(ChildReader, ALongExcerptIsCutAtACharacter)
     EXPECT_TRUE(ParseJsonText("\"" + excerpt + "\"", v)) << "no character split";
 }
 
-TEST(ChildLimit, FromTheLengthBetweenFloorAndCeiling)
-{
-    struct Case {
-        bool known;
-        double length, timeout, limit;
-    } cases[] = {
-        {false, 0, 0, ChildLimit::kStart},   // nothing known yet
-        {true, 0.5, 0, 20.75},               // 1.5 x 0.5 + 5 s of the child's wait + 15
-        {true, 4, 0, 26},                    // 1.5 x 4 + 5 + 15
-        {true, 1e9, 0, ChildLimit::kCeiling},
-        {true, -1, 0, ChildLimit::kStart},
-        {true, 4, 3, ChildLimit::kFloor},    // the child's own wait with room, at least the floor
-        {true, 4, 100, 115},
-        {false, 0, 3000, 3015},              // asked for: past the ceiling
-    };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(ChildLimit::Seconds(c.known, c.length, c.timeout), c.limit)
-            << c.known << " " << c.length << " " << c.timeout;
-}
-
 TEST(ChildEnd, FromWhatIsKnownOfTheEnd)
 {
     const uint64_t GiB = uint64_t(1) << 30;
@@ -219,18 +199,38 @@ TEST(ChildArguments, QuotedSoThatTheChildReadsThemBack)
 
 TEST(Jobs, AWholeNumberFromOneToTheMost)
 {
-    const std::pair<const char*, int> accepted[] = {{"1", 1}, {"8", 8}, {"64", moviehost::kJobsMax}, {"04", 4}};
+    const std::pair<const char*, int> accepted[] = {
+        {"1", 1}, {"8", 8}, {"64", moviehost::kJobsMax}, {"04", 4}, {"auto", moviehost::kJobsAuto}};
     for (const auto& c : accepted) {
         int jobs = 0;
         EXPECT_TRUE(moviehost::ParseJobs(c.first, jobs)) << c.first;
         EXPECT_EQ(jobs, c.second) << c.first;
     }
     for (const char* refused : {"0", "-1", "65", "1000", "99999999999", "", "abc", "4x", " 4", "4 ", "+4", "4.0", "1e1",
-                                "0x4", "\xef\xbc\x94" /* a fullwidth 4 */}) {
+                                "0x4", "\xef\xbc\x94" /* a fullwidth 4 */, "Auto", "AUTO", "auto ", "au", "autos"}) {
         int jobs = 7;
         EXPECT_FALSE(moviehost::ParseJobs(refused, jobs)) << refused;
         EXPECT_EQ(jobs, 7) << "left as it was: " << refused;
     }
+}
+
+// --jobs auto: the cores over a player's cost, fewer on a machine whose
+// platform's check ran slowly, between one and the most.
+TEST(Jobs, AutoFromTheCoresAndTheMachinesSpeed)
+{
+    const struct {
+        unsigned cores;
+        double speed;
+        int jobs;
+    } cases[] = {
+        {1, 1, 1},   {2, 1, 1},   {3, 1, 2},  {4, 1, 2},   {15, 1, 10}, {16, 1, 10},
+        {27, 1, 18},  // 27 / 1.5 is 18 exactly
+        {15, 2, 5},  {15, 8, 1},  {4, 4, 1},  {0, 1, 1},   {512, 1, moviehost::kJobsMax},
+        {15, 0.5, 10},  // faster than idle: no more than the cores hold
+        {15, std::numeric_limits<double>::quiet_NaN(), 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(moviehost::JobsFor(c.cores, c.speed), c.jobs) << c.cores << " cores at " << c.speed;
 }
 
 moviehost::ScreenRect Rect(int left, int top, int right, int bottom)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Batch.h"
 #include "cli/Commands.h"
 
 using namespace moviehost;
@@ -36,7 +37,7 @@ Fields FieldsOf(const CheckOptions& o)
     return {{"check", o.check ? "1" : "0"}, {"files", Joined(o.files)}, {"screenshot", o.screenshot},
             {"report", o.report},           {"game-dir", o.gameDir},    {"junit", o.junit},
             {"csv", o.csv},                 {"json", o.json ? "1" : "0"}, {"quick", o.quick ? "1" : "0"},
-            {"timeout", Number(o.timeout)}, {"jobs", std::to_string(o.jobs)}};
+            {"timeout", Number(o.timeout)}, {"jobs", o.jobs == moviehost::kJobsAuto ? "auto" : std::to_string(o.jobs)}};
 }
 Fields FieldsOf(const ListOptions& o) { return {{"json", o.json ? "1" : "0"}, {"files", Joined(o.files)}}; }
 Fields FieldsOf(const ReportOptions& o)
@@ -142,6 +143,8 @@ TEST(MoviehostCommandLine, PlayAndCheck)
             // options after the files, and given again: the later one holds
             {{"check", "a", "--json", "b", "--json"}, kRun, {{"check", "1"}, {"files", "a|b"}, {"json", "1"}}, ""},
             {{"check", "--jobs", "2", "a", "--jobs=3"}, kRun, {{"check", "1"}, {"files", "a"}, {"jobs", "3"}}, ""},
+            {{"check", "--jobs", "auto", "a"}, kRun, {{"check", "1"}, {"files", "a"}, {"jobs", "auto"}}, ""},
+            {{"check", "--jobs=auto", "a", "--jobs", "2"}, kRun, {{"check", "1"}, {"files", "a"}, {"jobs", "2"}}, ""},
             {{"check", "--screenshot", "x", "--screenshot=y", "a"},
              kRun,
              {{"check", "1"}, {"files", "a"}, {"screenshot", "y"}},
@@ -173,6 +176,7 @@ TEST(MoviehostCommandLine, PlayAndCheck)
             {{"check", "--jobs", "65", "a"}, kError, {}, "--jobs needs a whole number of files at once, from 1 to 64"},
             {{"check", "--jobs=0", "a"}, kError, {}, "not '0'"},
             {{"check", "--jobs", "-1", "a"}, kError, {}, "not '-1'"},
+            {{"check", "--jobs", "Auto", "a"}, kError, {}, "from 1 to 64, or auto, not 'Auto'"},
             // the help and the version end the line where they stand
             {{"--help"}, kShow, {}, "usage: moviehost [play]"},
             {{"-h"}, kShow, {}, "usage: moviehost [play]"},

@@ -41,6 +41,18 @@ Facts Playing(double length = 4.0)
     return f;
 }
 
+// The wait for the end ran out with the movie at `position` (< 0: not read)
+// of its 4 s, on a machine twice as slow as an idle one.
+void EndWaitRanOut(Facts& f, double position)
+{
+    f.playback.ended = false;
+    f.playback.timeLimit = 22;
+    f.playback.stoppedAt = 22;
+    f.budgets.speed = 2;
+    f.budgets.endWaitRanOut = true;
+    f.budgets.endPosition = position;
+}
+
 // The parent knows only the file's name and how its player ended.
 void Died(Facts& f, ProcessFacts::End end, uint32_t exitCode)
 {
@@ -359,6 +371,21 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          Verdict::kPlays, {}},
         {"no end within the time limit", [](Facts& f) { f.playback.ended = false; f.playback.stoppedAt = 11; },
          Verdict::kPartial, {Code::kNoEnd}, {}, "not reached within 11.00 s"},
+        // the end's wait ran out: where the movie was tells the machine from the file
+        {"the end's wait ran out at the movie's length: it does not end",
+         [](Facts& f) { EndWaitRanOut(f, 4.0); }, Verdict::kPartial, {Code::kNoEnd}},
+        {"the end's wait ran out just short of the length: it does not end",
+         [](Facts& f) { EndWaitRanOut(f, 3.8); }, Verdict::kPartial, {Code::kNoEnd}},
+        {"the end's wait ran out past the length", [](Facts& f) { EndWaitRanOut(f, 9.0); }, Verdict::kPartial,
+         {Code::kNoEnd}},
+        {"the end's wait ran out with no position read", [](Facts& f) { EndWaitRanOut(f, -1.0); },
+         Verdict::kPartial, {Code::kNoEnd}},
+        {"the end's wait ran out with the movie short of its length: the machine's",
+         [](Facts& f) { EndWaitRanOut(f, 3.7); }, Verdict::kNotJudged, {Code::kEndWaitRanOut}, {},
+         "the wait for the end, 22.00 s, ran out with the movie at 3.70 s of 4.00 s"},
+        {"the end's wait ran out early in a movie with a fault of its own: the fault stands",
+         [](Facts& f) { EndWaitRanOut(f, 1.0); f.container.rotation = 90; }, Verdict::kPartial,
+         {Code::kRotationIgnored, Code::kEndWaitRanOut}},
         {"a quick check looks at no end", [](Facts& f) { f.playback.ended = false; f.playback.quick = true; },
          Verdict::kPlays, {}, {Code::kEndNotChecked}},
         {"a quick check of a movie that ended within it", [](Facts& f) { f.playback.quick = true; }, Verdict::kPlays, {}},
@@ -615,10 +642,24 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          "the player ran out of memory (exit code 3)"},
         {"a player that ended without an answer", [](Facts& f) { Died(f, ProcessFacts::End::kExited, 0); },
          Verdict::kDoesNotPlay, {Code::kPlayerEndedWithoutAnswer}, {}, "ended with exit code 0 before it answered"},
-        // a budget that ran out says nothing of the file
+        // its time ran out: the machine's, not the file's
         {"a player that did not answer in time",
          [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 59.6; }, Verdict::kNotJudged,
          {Code::kMachinePlayerNoAnswer}, {}, "the player gave no answer within 60 s and was stopped: a machine that"},
+        {"a player that did not answer in time, as its movie played",
+         [](Facts& f) {
+             Died(f, ProcessFacts::End::kNoAnswer, 1);
+             f.process.limit = 80;
+             f.process.reached = 13.9;
+             f.process.length = 15;
+             f.budgets.speed = 2;
+         },
+         Verdict::kNotJudged, {Code::kNoAnswerInTimePlaying}, {},
+         "no answer within 80.00 s and was stopped with its movie at 13.90 s of 15.00 s (this machine ran the "
+         "platform's own check 2.00 times as slowly"},
+        {"a player that did not answer in time and printed something",
+         [](Facts& f) { Died(f, ProcessFacts::End::kNoAnswer, 1); f.process.limit = 45; f.process.excerpt = "x"; },
+         Verdict::kNotJudged, {Code::kMachinePlayerNoAnswer}, {Code::kPlayerLastPrinted}},
         // what the platform's own check found in its own movies
         {"picture outside the rectangle, on a platform that draws every movie so",
          [](Facts& f) { f.screen.samples[2].drawnOutside = true; f.platform = Platform(Spills); }, Verdict::kPartial,
@@ -901,6 +942,37 @@ TEST(MoviehostJudgeTest, AFileFailedOnlyByTheMachineIsNotJudged)
         EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.settled));
         EXPECT_EQ(Numbers(j.reasons), Numbers(c.reasons)) << "the reasons stay as they were";
         EXPECT_EQ(j.notes.size(), 1u);
+    }
+}
+
+// Which files are checked once more, alone, at the end of the run: those with
+// a reason of the machine's kind, whatever else was found of them; a note of
+// that kind's number, or a fault of the file alone, is no cause.
+TEST(MoviehostJudgeTest, AFileWithAReasonOfTheMachinesIsCheckedAgain)
+{
+    const Reason ranOut{Code::kEndWaitRanOut, {}, {22, 3.7, 4, 2}};
+    const Reason noAnswer{Code::kMachinePlayerNoAnswer, {}, {60}};
+    const Reason turned{Code::kRotationIgnored, {}, {90}};
+    const Reason missing{Code::kNoFile, {}, {}};
+    const Reason unknown{static_cast<Code>(849), {}, {}};  // a number of the kind this moviehost has no entry of
+    const struct {
+        const char* name;
+        std::vector<Reason> reasons, notes;
+        bool again;
+    } cases[] = {
+        {"it plays", {}, {}, false},
+        {"a fault of the file's alone", {turned}, {}, false},
+        {"a file that does not play", {missing}, {}, false},
+        {"a time that ran out", {noAnswer}, {}, true},
+        {"a time that ran out beside a fault of the file's", {turned, ranOut}, {}, true},
+        {"the machine's code among the notes is none of its reasons", {turned}, {ranOut}, false},
+        {"a code without an entry", {unknown}, {}, false},
+    };
+    for (const auto& c : cases) {
+        Judgement j;
+        j.reasons = c.reasons;
+        j.notes = c.notes;
+        EXPECT_EQ(ToCheckAgain(j), c.again) << c.name;
     }
 }
 

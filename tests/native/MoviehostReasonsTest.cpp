@@ -241,6 +241,16 @@ Facts RandomFacts(std::mt19937& random)
     k.firstPictureAt = chance(10) ? 1.5 : 0.1;
     k.decodeRanOut = chance(20);
     if (k.decodeRanOut) f.screen.picture.notComparedWhy = "decoding took longer than 13 s";
+
+    // the time limits: those that ran out, with what they had reached
+    if (chance(50)) {
+        f.process.reached = seconds();
+        f.process.length = seconds();
+    }
+    BudgetFacts& b = f.budgets;
+    b.speed = 1 + pick(4);
+    b.endWaitRanOut = !p.ended && chance(70);
+    b.endPosition = chance(40) ? p.length : chance(50) ? -1.0 : seconds();
     return f;
 }
 

@@ -53,9 +53,17 @@ done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
 crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
-hang.mp4|result:     not judged: the player gave no answer within 45 s and was stopped: a machine that does not keep up takes longer|
+hang.mp4|result:     not judged: the player gave no answer within |
+hang.mp4|again:      checked once more at the end of the run, alone|
 quarters.avi|result:     plays|wine10-avi-window
 EOF
+# the hung player's time ran out, which judges nothing of its file: the file
+# is checked once more at the end, alone, the check says so on the standard
+# error, and its row is written last, after the files behind it
+grep -qF "hang.mp4 is checked again at the end of the run, alone" "$work/faults.err" ||
+    fail "faults: no word on the standard error that hang.mp4 is checked again: $(grep moviehost "$work/faults.err")"
+grep '^file ' "$work/faults.out" | tail -n 1 | grep -q 'hang\.mp4$' || fail "faults: hang.mp4's second check is not its last row"
+[ "$(grep -c '^file .*hang\.mp4$' "$work/faults.out")" = 2 ] || fail "faults: hang.mp4 was not checked exactly twice"
 # what the dying player printed is shown as text, its half answer is not taken for one
 block faults crash.mp4 | grep -q 'moviehost-child' && fail "faults: the crashed player's half answer is shown"
 block faults crash.mp4 | LC_ALL=C grep -q "$(printf '[\001\377]')" && fail "faults: control bytes passed on"

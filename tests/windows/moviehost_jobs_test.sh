@@ -227,5 +227,19 @@ done <"$work/verdicts3"
 for value in 0 -1 65 abc 2x ""; do
     run usage check --jobs "$value" -- "$(winpath "$media/quarters.mp4")"
     [ "$status" = 2 ] || fail "--jobs '$value': exit status $status, expected 2"
-    [ -z "$value" ] || grep -qF "from 1 to 64, not '$value'" "$work/usage.err" || fail "--jobs '$value': $(cat "$work/usage.err")"
+    [ -z "$value" ] || grep -qF "from 1 to 64, or auto, not '$value'" "$work/usage.err" || fail "--jobs '$value': $(cat "$work/usage.err")"
 done
+
+# --jobs auto: as many players as the machine's cores hold, said on the
+# standard error with the count it chose; the verdicts those of --jobs 1
+session_over
+set --
+while IFS='|' read -r file verdict; do set -- "$@" "$(winpath "$media/$file")"; done <"$work/verdicts3"
+run auto check --jobs auto -- "$@"
+grep -qE "^moviehost: --jobs auto: [0-9]+ files? at a time \([0-9]+ cores, about 1\.50 a player" "$work/auto.err" ||
+    fail "auto: the count chosen is not said: $(grep moviehost "$work/auto.err")"
+auto_verdict() {
+    block auto "$file" | grep -qF "result:     $verdict" ||
+        { fail "auto: $file is not '$verdict' as with --jobs 1"; block auto "$file"; }
+}
+while IFS='|' read -r file verdict; do auto_verdict; done <"$work/verdicts3"

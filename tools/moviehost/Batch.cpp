@@ -143,14 +143,6 @@ std::string ChildReader::Excerpt() const
     return out;
 }
 
-double ChildLimit::Seconds(bool lengthKnown, double length, double timeout)
-{
-    if (timeout > 0) return std::min(std::max(kCeiling, timeout + kGrace), std::max(kFloor, timeout + kGrace));
-    if (!lengthKnown || !(length > 0) || !std::isfinite(length)) return kStart;
-    // the child's own wait for the end, and room for it to stop and answer
-    return std::min(kCeiling, std::max(kFloor, EndWait(true, length, 0.0) + kGrace));
-}
-
 uint64_t AddressSpace(uint64_t peakVirtual)
 {
     return peakVirtual > (uint64_t(2) << 30) ? uint64_t(4) << 30 : uint64_t(2) << 30;
@@ -202,6 +194,10 @@ std::string QuoteArgument(const std::string& arg)
 
 bool ParseJobs(const std::string& text, int& jobs)
 {
+    if (text == "auto") {
+        jobs = kJobsAuto;
+        return true;
+    }
     if (text.empty() || text.size() > 3) return false;
     int n = 0;
     for (char c : text) {
@@ -211,6 +207,14 @@ bool ParseJobs(const std::string& text, int& jobs)
     if (n < 1 || n > kJobsMax) return false;
     jobs = n;
     return true;
+}
+
+int JobsFor(unsigned cores, double speed)
+{
+    const double slower = speed >= 1.0 && std::isfinite(speed) ? speed : 1.0;
+    const double players = std::floor(double(cores) / (kPlayerCores * slower) + 1e-9);
+    if (!(players >= 1.0)) return 1;
+    return players >= kJobsMax ? kJobsMax : static_cast<int>(players);
 }
 
 bool Overlap(const ScreenRect& a, const ScreenRect& b)

@@ -53,18 +53,7 @@ private:
     int telling_rank_ = 1 << 20;
 };
 
-// How long a child may take: until its movie's length is known, a fixed
-// start; then from the length (playing it one and a half times over, with
-// room for the platform to start and stop), between a floor and a ceiling.
-// `timeout` (the --timeout given, 0 for none) is the child's own wait for the
-// end: the limit is then that with room beyond it, and may pass the ceiling.
-struct ChildLimit {
-    static constexpr double kStart = 60.0;    // seconds for the process, COM and the graph (a loaded machine took over 30)
-    static constexpr double kGrace = 15.0;    // beyond the child's own wait
-    static constexpr double kFloor = 20.0;
-    static constexpr double kCeiling = 600.0;
-    static double Seconds(bool lengthKnown, double length, double timeout);
-};
+// How long a child may take: Budgets::Player (Budgets.h).
 
 // Why a child gave no answer, from what is known of its end. `killed`: the
 // parent ended it at its time limit; `peakVirtual`: the most address space
@@ -85,8 +74,20 @@ std::string QuoteArgument(const std::string& arg);
 // ---- Several files at once (check --jobs N) ----
 
 constexpr int kJobsMax = 64;
-// --jobs' value: a whole number from 1 to kJobsMax, in decimal, nothing else.
+constexpr int kJobsAuto = 0;  // --jobs auto
+// --jobs' value: a whole number from 1 to kJobsMax, in decimal, or "auto"
+// (kJobsAuto), nothing else.
 bool ParseJobs(const std::string& text, int& jobs);
+
+// --jobs auto: as many players as the machine's `cores` hold, one costing
+// about kPlayerCores while its movie plays (measured: 1.48 for the player of
+// a 640x480 H.264 movie, 0.1 for the parent, the X server and wineserver;
+// 1.1 while it holds its frames against the looks: docs/platform-notes.md);
+// on a machine whose platform's check ran `speed` times as slowly as an idle
+// one's, its cores are that much taken by other work, and that many fewer
+// go at once. At least one, at most kJobsMax.
+constexpr double kPlayerCores = 1.5;
+int JobsFor(unsigned cores, double speed);
 
 // A rectangle of the desktop, in screen coordinates, right and bottom
 // excluded (as Windows' RECT).

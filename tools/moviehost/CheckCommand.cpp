@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Budgets.h"
 #include "Container.h"
 #include "Held.h"
 #include "Judge.h"
@@ -145,9 +146,6 @@ std::vector<double> SampleTimes(const PlaybackFacts& playback, bool quick, doubl
     return times;
 }
 
-// How long the first picture may take before the frames are looked at all the same.
-constexpr double kFirstPictureWait = 3.0;
-
 class Progress {
 public:
     Progress(const CheckSettings& s) : settings_(s), onConsole_(s.progressOnErr ? ErrIsConsole() : OutIsConsole()) {}
@@ -260,7 +258,9 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
     f.screen.clientHeight = clientRect.bottom;
     std::vector<double> samples;
     p.quick = settings.quick;
-    p.timeLimit = EndWait(p.hasLength, p.length, settings.timeout);
+    p.timeLimit = Budgets::EndWait(p.hasLength, p.length, settings.timeout, settings.speed);
+    // how long the first picture may take before the frames are looked at all the same
+    const double firstPictureWait = Budgets::FirstPicture(settings.speed);
     Frame firstPicture;  // as first seen, perhaps still on its way to the screen
     size_t next = 0;
     KeepUpFacts& k = f.keepUp;
@@ -289,7 +289,7 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                     firstPicture = std::move(now);
                     k.firstPictureAt = elapsed;
                 }
-                if (seen || elapsed > kFirstPictureWait) {
+                if (seen || elapsed > firstPictureWait) {
                     samples = SampleTimes(p, settings.quick, elapsed);
                     f.screen.plannedSamples = samples.size();
                 }
@@ -328,7 +328,13 @@ void PlayAndLook(HWND window, cMovieView* view, const CheckSettings& settings, F
                 break;
             }
             if (settings.quick && !samples.empty() && next >= samples.size()) break;
-            if (elapsed > p.timeLimit) break;
+            if (elapsed > p.timeLimit) {
+                // what the movie had reached when its time ran out tells a
+                // machine too slow for it from a file that never ends
+                f.budgets.endWaitRanOut = true;
+                f.budgets.endPosition = timesRead ? position : -1.0;
+                break;
+            }
         }
     }
     p.stoppedAt = elapsed;
@@ -371,6 +377,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
     f.path = ObservePath(file, ansi);
     if (!PathOpens(f.path)) return r;  // the module would not open it: nothing more to see
     f.container = ReadContainerFile(file);
+    f.budgets.speed = settings.speed;
 
     // Exactly what a game host does, with the path as the game passes it.
     PaintBlack(window);
@@ -402,7 +409,7 @@ CheckResult CheckMovie(HWND window, cMovieView* view, const std::string& file, c
         ReadRendererQuality(view->*ViewFields::kWindowless, f.keepUp);  // its counts of this playback, before Stop
         view->Stop();
         PaintBlack(window);
-        f.screen.picture = watch.Facts(Wide(file));  // the movie's own frames, with the module's graph gone
+        f.screen.picture = watch.Facts(Wide(file), settings.speed);  // the movie's own frames, with the module's graph gone
         watch.KeepUp(f.keepUp);
     }
     return r;

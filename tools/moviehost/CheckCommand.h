@@ -20,6 +20,7 @@ namespace moviehost {
 struct CheckSettings {
     bool quick = false;      // decide from the graph and the first frames, without playing to the end
     double timeout = 0.0;    // 0: from the movie's length
+    double speed = 1.0;      // the machine's speed, for the time limits (Budgets.h)
     bool progress = true;    // a progress line while the movie plays
     bool progressOnErr = false;
     int index = 1, count = 1;  // "file 3 of 25"

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "CheckCommand.h"
+#include "Budgets.h"
 #include "ChildProcess.h"
 #include "Desktop.h"
 #include "FactsJson.h"
@@ -114,7 +116,7 @@ std::unique_ptr<Player> StartChild(const CheckOptions& options, const std::strin
 // The outcome of a child told to go: its answer, or once it is `over`, the
 // judgement of its end; false while neither is known. An answer it could not
 // read waits for its end, which says more.
-bool OutcomeOf(const Player& child, const std::string& file, const PlatformFacts& platform, bool over,
+bool OutcomeOf(const Player& child, const std::string& file, const PlatformFacts& platform, double speed, bool over,
                ChildOutcome& outcome)
 {
     Facts facts;
@@ -129,6 +131,7 @@ bool OutcomeOf(const Player& child, const std::string& file, const PlatformFacts
         facts.process = child.end();
         if (facts.process.end == ProcessFacts::End::kAnswered) facts.process.end = ProcessFacts::End::kExited;
         facts.container = ReadContainerFile(file);  // a size change in it is the likely cause of a hang
+        facts.budgets.speed = speed;  // its limits were the parent's
     }
     // judged once, here, knowing what the platform does with every movie
     facts.platform = platform;
@@ -236,14 +239,22 @@ Sink FileSink(const std::wstring& path, const std::string& what)
     };
 }
 
+// The processors this machine gives its programs (under Wine, the host's).
+unsigned Cores()
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1u;
+}
+
 // The scheduler's world under Windows: players are child processes of this
 // program, outcomes are judged here and go to the writers.
 class Run : public SchedulerHost {
 public:
     Run(const CheckOptions& options, const std::wstring& shotDir, const std::wstring& reportDir, const std::wstring& singleShot,
-        Writer& writers, size_t slots)
+        Writer& writers, size_t slots, unsigned cores)
         : options_(options), shotDir_(shotDir), reportDir_(reportDir), singleShot_(singleShot), writers_(writers),
-          outcomes_(options.files.size()), several_(slots > 1)
+          outcomes_(options.files.size()), several_(slots > 1), slots_(slots), cores_(cores)
     {
         summary.given = options.files.size();
     }
@@ -264,7 +275,7 @@ public:
         child->Start(ChildArguments(given), 0.0);
         return child;
     }
-    void PlatformKnown(const Player& child) override
+    Measured PlatformKnown(const Player& child) override
     {
         std::string why;
         const nlohmann::json& answer = child.answer();
@@ -275,16 +286,41 @@ public:
             if (platform_.process.end == ProcessFacts::End::kAnswered) platform_.process.end = ProcessFacts::End::kExited;
         }
         writers_.Platform(JudgePlatform(platform_));
+        return Measure();
     }
     bool Known(size_t i, const Player& child, bool over, bool& windowClosed) override
     {
         ChildOutcome outcome;
-        if (!OutcomeOf(child, options_.files[i], platform_, over, outcome)) return false;
+        if (!OutcomeOf(child, options_.files[i], platform_, speed_, over, outcome)) return false;
         windowClosed = outcome.windowClosed;
         if (child.answered())
             answers_.push_back({i, child.answer()});
         outcomes_[i] = std::move(outcome);
         return true;
+    }
+    bool CheckAgain(size_t i) override { return ToCheckAgain(outcomes_[i].row.judgement); }
+    void Again(size_t i, size_t beside) override
+    {
+        progress_.reset();
+        const Judgement& j = outcomes_[i].row.judgement;
+        std::string why;
+        for (const Reason& r : j.reasons)
+            if (why.empty() && EntryOf(r.code) && EntryOf(r.code)->implies == Implies::kNotJudged)
+                why = Format("%d: ", CodeNumber(r.code)) + Words(r);
+        const std::string besides =
+            beside == 0 ? std::string()
+                        : Format(", with %u other player%s running beside it", static_cast<unsigned>(beside),
+                                 beside == 1 ? "" : "s");
+        Err("moviehost: " + options_.files[i] + " is checked again at the end of the run, alone" + besides +
+            ": this machine may not have kept up with it (" + why + ")\n");
+        if (!options_.json) Out("  again:      checked once more at the end of the run, alone\n");
+    }
+    void Fewer(size_t i, size_t from, size_t to) override
+    {
+        Err(Format("moviehost: the machine did not keep up with %s beside other players: checking at most %u file%s "
+                   "at a time for the rest, not %u\n",
+                   options_.files[i].c_str(), static_cast<unsigned>(to), to == 1 ? "" : "s",
+                   static_cast<unsigned>(from)));
     }
     void Turn(size_t i) override
     {
@@ -311,7 +347,8 @@ public:
             if (a.first == i) LogAnswer(a.second, platform_, JsonLine(file, outcome.row.judgement, outcome.row.sheet));
         summary.tally.Add(outcome.row.judgement.verdict);
         for (const Reason& r : outcome.row.judgement.reasons)
-            summary.died += CodeNumber(r.code) / 100 == 6 || r.code == ReasonCode::kMachinePlayerNoAnswer;
+            summary.died += CodeNumber(r.code) / 100 == 6 || r.code == ReasonCode::kMachinePlayerNoAnswer ||
+                            r.code == ReasonCode::kNoAnswerInTimePlaying;
         outcome = ChildOutcome();
     }
     void Ended(size_t i, const ScreenRect& slot, const Player& child, uint64_t goMs, uint64_t knownMs) override
@@ -329,7 +366,34 @@ private:
     Writer& writers_;
     std::vector<ChildOutcome> outcomes_;
     std::vector<std::pair<size_t, nlohmann::json>> answers_;  // for the test build's log of answers
+    // The platform's check timed its known movies: the machine's speed, and
+    // with --jobs auto how many players it holds at once.
+    Measured Measure()
+    {
+        std::vector<double> seconds;
+        for (const PlatformMovieFacts& m : platform_.movies) seconds.push_back(m.seconds);
+        speed_ = Speed::FromCheck(seconds);
+        Measured m;
+        m.speed = speed_;
+        if (speed_ >= 1.1)
+            Err(Format("moviehost: the platform's own check took %.1f times as long as on an idle machine: every "
+                       "file's time limits are that much longer\n",
+                       speed_));
+        if (options_.jobs == kJobsAuto) {
+            m.atOnce = static_cast<size_t>(JobsFor(cores_, speed_));
+            const size_t n = std::min(m.atOnce, slots_);
+            const bool slow = JobsFor(cores_, speed_) < JobsFor(cores_, 1.0);
+            Err(Format("moviehost: --jobs auto: %u file%s at a time (%u cores, about %.2f a player%s)\n",
+                       static_cast<unsigned>(n), n == 1 ? "" : "s", cores_, kPlayerCores,
+                       slow ? ", fewer for a machine that slow" : ""));
+        }
+        return m;
+    }
+
     const bool several_;
+    const size_t slots_;
+    const unsigned cores_;
+    double speed_ = 1.0;
     PlatformFacts platform_;
     std::unique_ptr<ProgressLine> progress_;
     WindowLog log_;
@@ -343,7 +407,12 @@ int CheckFiles(const CheckOptions& options, const std::wstring& shotDir, const s
     // A slot a window: side by side, so that no player's window covers
     // another's, which it reads off the screen.
     const SIZE frame = FrameSize();
-    const ChosenSlots chosen = ChooseSlots(WorkArea(), frame.cx, frame.cy, options.jobs, ScreenShows);
+    // --jobs auto: as many as the cores hold, fewer once the platform's
+    // check has measured a slow machine
+    const unsigned cores = Cores();
+    const int jobs = options.jobs == kJobsAuto ? JobsFor(cores, 1.0) : options.jobs;
+    const ChosenSlots chosen =
+        ChooseSlots(WorkArea(), frame.cx, frame.cy, jobs, ScreenShows, options.jobs == kJobsAuto);
     for (const std::string& said : chosen.said) Err(said);
 
     const size_t count = options.files.size();
@@ -358,7 +427,7 @@ int CheckFiles(const CheckOptions& options, const std::wstring& shotDir, const s
     if (!options.junit.empty()) writers.Add(MakeJunitWriter(FileSink(Wide(options.junit), "")));
     if (!options.csv.empty()) writers.Add(MakeCsvWriter(FileSink(Wide(options.csv), "")));
 
-    Run run(options, shotDir, reportDir, singleShot, writers, chosen.slots.size());
+    Run run(options, shotDir, reportDir, singleShot, writers, chosen.slots.size(), cores);
     Scheduler(run, chosen.slots, count).Run();
     writers.Summary(run.summary);
     return ExitStatus(run.summary.tally);

@@ -15,10 +15,6 @@ namespace moviehost {
 
 namespace {
 
-// After its answer a child only stops its graph and exits: one that takes
-// longer than this is ended, and its answer stands.
-constexpr DWORD kExitAfterAnswerMs = 10000;
-
 std::string LastErrorText()
 {
     const DWORD error = GetLastError();
@@ -45,7 +41,7 @@ ChildProcess::~ChildProcess()
 bool ChildProcess::Start(const std::vector<std::string>& args, double timeout)
 {
     timeout_ = timeout;
-    limit_ = ChildLimit::Seconds(false, 0.0, timeout);
+    limit_ = Budgets::Player(false, 0.0, timeout, speed_);
     wchar_t exe[32768];
     const DWORD n = GetModuleFileNameW(nullptr, exe, 32768);
     std::string line = QuoteArgument(Utf8(std::wstring(exe, n)));
@@ -110,9 +106,11 @@ bool ChildProcess::Start(const std::vector<std::string>& args, double timeout)
     return true;
 }
 
-void ChildProcess::Go(const std::string& line)
+void ChildProcess::Go(const std::string& line, double speed)
 {
     if (!go_) return;
+    speed_ = speed;
+    limit_ = Budgets::Player(length_ > 0, length_, timeout_, speed_);
     const std::string text = line + "\n";
     DWORD written = 0;
     WriteFile(go_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -132,7 +130,9 @@ void ChildProcess::Read(const std::function<void(double, double)>& progress)
             if (line.first == "progress") {
                 double position = 0.0, length = 0.0;
                 if (std::sscanf(line.second.c_str(), "%lf %lf", &position, &length) == 2) {
-                    limit_ = ChildLimit::Seconds(length > 0, length, timeout_);
+                    limit_ = Budgets::Player(length > 0, length, timeout_, speed_);
+                    reached_ = position;
+                    length_ = length;
                     if (progress) progress(position, length);
                 }
             } else if (line.first == "result" && !answered_) {
@@ -161,7 +161,10 @@ bool ChildProcess::Poll(const std::function<void(double, double)>& progress)
     // end only stops a graph and releases a window no longer looked at.
     if (go_) return false;
     const DWORD now = GetTickCount();
-    if ((answered_ && now - answeredAt_ > kExitAfterAnswerMs) || (now - start_) / 1000.0 > limit_) {
+    // After its answer a child only stops its graph and exits: one that takes
+    // longer than that is ended, and its answer stands.
+    const double exitAfterAnswer = Budgets::ExitAfterAnswer(speed_);
+    if ((answered_ && (now - answeredAt_) / 1000.0 > exitAfterAnswer) || (now - start_) / 1000.0 > limit_) {
         TerminateJobObject(job_, 1);
         TerminateProcess(process_, 1);  // should the job not hold it
         WaitForSingleObject(process_, 5000);
@@ -214,6 +217,8 @@ void ChildProcess::Finish(bool killed)
     // the player ran where this process runs
     const std::string wine = WineVersion();
     end_.release = wine.empty() ? "windows" : "wine-" + wine;
+    end_.reached = reached_;
+    end_.length = length_;
 }
 
 }  // namespace moviehost

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Batch.h"
+#include "Budgets.h"
 #include "Player.h"
 
 namespace moviehost {
@@ -28,7 +29,7 @@ public:
     // Go line on its standard input before it opens its window: started
     // ahead, it has its process and libraries ready when its turn comes.
     bool Start(const std::vector<std::string>& args, double timeout) override;
-    void Go(const std::string& line) override;
+    void Go(const std::string& line, double speed) override;
     bool Poll(const std::function<void(double position, double length)>& progress) override;
     void Stop() override;
 
@@ -49,7 +50,9 @@ private:
     DWORD start_ = 0;
     DWORD answeredAt_ = 0;
     double timeout_ = 0.0;
-    double limit_ = ChildLimit::kStart;
+    double speed_ = 1.0;
+    double limit_ = Budgets::kStart;
+    double reached_ = -1.0, length_ = 0.0;  // its last progress
     uint64_t peakVirtual_ = 0;
     bool answered_ = false;
     bool done_ = false;

@@ -171,6 +171,9 @@ struct ProcessFacts {
     // "windows"): what a known fault of the platform is measured on. Empty
     // when not known (facts of an older moviehost).
     std::string release;
+    // The last progress it sent before its end: the movie's position and
+    // length, seconds (reached < 0: it sent none).
+    double reached = -1.0, length = 0.0;
 };
 
 // What the platform did with a movie whose picture is known (four quarters:
@@ -183,6 +186,7 @@ struct PlatformMovieFacts {
     bool spillsOut = false;           // picture outside the rectangle
     bool noPicture = false;           // the rectangle stayed black
     bool garbled = false;             // the quarters not as the movie holds them
+    double seconds = 0.0;             // how long its check took, from opening it to its last look
 };
 
 // What the platform's own check found before the files.
@@ -190,6 +194,15 @@ struct PlatformFacts {
     bool checked = false;             // the check ran and answered
     ProcessFacts process;             // how its player ended, when it gave no answer
     std::vector<PlatformMovieFacts> movies;
+};
+
+// The time limits this file's check had (Budgets.h), scaled by the machine's
+// speed, and those that ran out with what they had reached by then: a limit
+// that ran out decides nothing of the file.
+struct BudgetFacts {
+    double speed = 1.0;             // how many times slower than an idle machine this one ran the platform's check
+    bool endWaitRanOut = false;     // the end's wait (PlaybackFacts::timeLimit) ran out while IsPlaying read true
+    double endPosition = -1.0;      // the movie's position then, seconds (< 0: not read)
 };
 
 struct Facts {
@@ -200,6 +213,7 @@ struct Facts {
     ScreenFacts screen;
     ProcessFacts process;
     PlatformFacts platform;
+    BudgetFacts budgets;
     KeepUpFacts keepUp;
     // The contact sheets the player was asked for that it could not save:
     // why, in the platform's words, one a sheet.

@@ -113,6 +113,16 @@ void EditsFromJson(const json& v, const char* key, ContainerFacts::Edits& e)
     Get(o, "has_presented", e.hasPresented);
     e.presented = NumberOf(o, "presented");
 }
+// The facts of the time limits came later than the rest: a player's answer
+// written before them leaves them out, and their defaults stand.
+void Later(const json& value, const char* key, double& out)
+{
+    if (value.contains(key)) out = NumberOf(value, key);
+}
+void Later(const json& value, const char* key, bool& out)
+{
+    if (value.contains(key)) Get(value, key, out);
+}
 
 json ToJson(const PathFacts& p)
 {
@@ -369,7 +379,9 @@ json ToJson(const ProcessFacts& p)
             {"address_space", p.addressSpace},
             {"excerpt", p.excerpt},
             {"start_error", p.startError},
-            {"release", p.release}};
+            {"release", p.release},
+            {"reached", Number(p.reached)},
+            {"length", Number(p.length)}};
 }
 void FromJson(const json& v, ProcessFacts& p)
 {
@@ -382,6 +394,21 @@ void FromJson(const json& v, ProcessFacts& p)
     Get(v, "start_error", p.startError);
     // an older moviehost's line has none: no known fault is then in force
     if (v.contains("release")) Get(v, "release", p.release);
+    Later(v, "reached", p.reached);
+    Later(v, "length", p.length);
+}
+
+json ToJson(const BudgetFacts& b)
+{
+    return {{"speed", Number(b.speed)},
+            {"end_wait_ran_out", b.endWaitRanOut},
+            {"end_position", Number(b.endPosition)}};
+}
+void FromJson(const json& v, BudgetFacts& b)
+{
+    Later(v, "speed", b.speed);
+    Later(v, "end_wait_ran_out", b.endWaitRanOut);
+    Later(v, "end_position", b.endPosition);
 }
 
 json ToJson(const KeepUpFacts& k)
@@ -443,7 +470,8 @@ json MoviesToJson(const PlatformFacts& p)
                           {"other_window", m.otherWindow},
                           {"spills_out", m.spillsOut},
                           {"no_picture", m.noPicture},
-                          {"garbled", m.garbled}});
+                          {"garbled", m.garbled},
+                          {"seconds", Number(m.seconds)}});
     return {{"checked", p.checked}, {"movies", movies}};
 }
 void MoviesFromJson(const json& v, PlatformFacts& p)
@@ -458,6 +486,7 @@ void MoviesFromJson(const json& v, PlatformFacts& p)
         Get(x, "spills_out", m.spillsOut);
         Get(x, "no_picture", m.noPicture);
         Get(x, "garbled", m.garbled);
+        Later(x, "seconds", m.seconds);
         p.movies.push_back(std::move(m));
     }
 }
@@ -491,6 +520,7 @@ json FactsToJson(const Facts& f)
             {"screen", ToJson(f.screen)},
             {"process", ToJson(f.process)},
             {"platform", platform},
+            {"budgets", ToJson(f.budgets)},
             {"keep_up", ToJson(f.keepUp)},
             {"sheets_not_saved", f.sheetsNotSaved}};
 }
@@ -511,6 +541,7 @@ bool FactsFromJson(const json& value, Facts& out, std::string& why)
         FromJson(value.at("process"), f.process);
         MoviesFromJson(value.at("platform"), f.platform);
         FromJson(value.at("platform").at("process"), f.platform.process);
+        if (value.contains("budgets")) FromJson(value.at("budgets"), f.budgets);
         Get(value, "sheets_not_saved", f.sheetsNotSaved);
         // answers written before the machine's part was measured hold none:
         // nothing of it is then known, and nothing is judged by it

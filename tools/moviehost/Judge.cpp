@@ -121,8 +121,31 @@ void WholeFileNotes(const ContainerFacts& c, std::vector<Reason>& notes)
     if (c.aviIndexMissing) notes.push_back(Make(ReasonCode::kAviIndexMissing));
 }
 
+// ---- Time limits that ran out (Budgets.h): they decide nothing of the file ----
+
+// A player stopped at its limit: how far its movie had got, when it said.
+Reason NoAnswerInTime(const ProcessFacts& p, double speed)
+{
+    if (p.reached >= 0 && p.length > 0)
+        return Make(ReasonCode::kNoAnswerInTimePlaying, {}, {p.limit, p.reached, p.length, speed});
+    return Make(ReasonCode::kMachinePlayerNoAnswer, {}, {std::round(p.limit)});
+}
+
+// IsPlaying still read true when the end's wait ran out: a movie short of
+// its length played slower than its clock, which is the machine's; one at
+// its length or past it did not end, which is the file's.
+constexpr double kShortOfTheEnd = 0.25;  // seconds
+Reason EndNotReached(const Facts& f)
+{
+    const PlaybackFacts& p = f.playback;
+    const BudgetFacts& b = f.budgets;
+    if (b.endWaitRanOut && b.endPosition >= 0 && p.hasLength && b.endPosition < p.length - kShortOfTheEnd)
+        return Make(ReasonCode::kEndWaitRanOut, {}, {p.timeLimit, b.endPosition, p.length, b.speed});
+    return Make(ReasonCode::kNoEnd, {}, {p.timeLimit});
+}
+
 // A player that gave no answer: what is known of its end is all there is.
-bool PlayerFailed(const ProcessFacts& p, Judgement& j)
+bool PlayerFailed(const ProcessFacts& p, Judgement& j, double speed = 1.0)
 {
     const double code = p.exitCode;
     switch (p.end) {
@@ -138,10 +161,7 @@ bool PlayerFailed(const ProcessFacts& p, Judgement& j)
     case ProcessFacts::End::kExited:
         j.reasons.push_back(Make(ReasonCode::kPlayerEndedWithoutAnswer, {}, {code}));
         break;
-    case ProcessFacts::End::kNoAnswer:
-        // a budget that ran out: the machine's as likely as the file's
-        j.reasons.push_back(Make(ReasonCode::kMachinePlayerNoAnswer, {}, {std::round(p.limit)}));
-        break;
+    case ProcessFacts::End::kNoAnswer: j.reasons.push_back(NoAnswerInTime(p, speed)); break;
     case ProcessFacts::End::kNotStarted: j.reasons.push_back(Make(ReasonCode::kPlayerNotStarted, {p.startError})); break;
     }
     if (!p.excerpt.empty()) j.notes.push_back(Make(ReasonCode::kPlayerLastPrinted, {p.excerpt}));
@@ -433,7 +453,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
 {
     Judgement j;
     j.verdict = Verdict::kDoesNotPlay;
-    if (PlayerFailed(f.process, j)) {
+    if (PlayerFailed(f.process, j, f.budgets.speed)) {
         SizeChangeRule(f, j);
         return j;
     }
@@ -568,7 +588,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         if (MachineFellBehind(f, behind))
             AddOnce(partial, behind);
         else
-            partial.push_back(Make(ReasonCode::kNoEnd, {}, {p.timeLimit}));
+            partial.push_back(EndNotReached(f));
     }
     // a movie shorter than the quick look ends within it, and its end was seen
     if (p.quick && !j.hasEnd) j.notes.push_back(Make(ReasonCode::kEndNotChecked));
@@ -597,6 +617,15 @@ void SettleNotJudged(Judgement& j)
     j.verdict = Verdict::kNotJudged;
 }
 
+bool ToCheckAgain(const Judgement& j)
+{
+    for (const Reason& r : j.reasons) {
+        const ReasonEntry* e = EntryOf(r.code);
+        if (e && e->implies == Implies::kNotJudged) return true;
+    }
+    return false;
+}
+
 Judgement Judge(const Facts& f)
 {
     Judgement j = JudgeWhatWasSeen(f);
@@ -605,12 +634,6 @@ Judgement Judge(const Facts& f)
     // a sheet the person asked for and does not get, whatever the verdict
     for (const std::string& why : f.sheetsNotSaved) j.notes.push_back(Make(ReasonCode::kSheetNotSaved, {why}));
     return j;
-}
-
-double EndWait(bool hasLength, double length, double timeout)
-{
-    if (timeout > 0) return timeout;
-    return hasLength ? length * 1.5 + 5.0 : 15.0;
 }
 
 Seen SeenOf(const Facts& f)

@@ -55,10 +55,10 @@ Judgement Judge(const Facts& facts);
 // file whatever the machine missed. Judge ends with it.
 void SettleNotJudged(Judgement& judgement);
 
-// How long a player waits for a movie's end: the --timeout given (0 for
-// none), else one and a half times its length and 5 s more, or 15 s when its
-// length is not known.
-double EndWait(bool hasLength, double length, double timeout);
+// Whether a file is to be checked once more, alone, at the end of the run: a
+// reason of the machine's kind (Implies::kNotJudged) says that what was seen
+// may have been the machine's, whatever else was found.
+bool ToCheckAgain(const Judgement& judgement);
 
 // What the check shows of what it saw, beside the verdict: the lines a person
 // reads under a file's name. Drawn from the facts once, with the judgement,

@@ -23,8 +23,9 @@ public:
     // why, when it cannot start.
     virtual bool Start(const std::vector<std::string>& args, double timeout) = 0;
     // A player started to wait reads this line before it opens its window;
-    // its time limit counts from here.
-    virtual void Go(const std::string& line) = 0;
+    // its time limit counts from here, scaled by the machine's `speed`
+    // (Budgets.h), which the line tells the player too.
+    virtual void Go(const std::string& line, double speed) = 0;
     // Reads what it sent and looks at its end; true once it is over
     // (answered and ended, dead, or killed at its limit). `progress` is told
     // of each progress line.

@@ -153,6 +153,9 @@ int RunChild()
                 x = (*at)[0].get<int>();
                 y = (*at)[1].get<int>();
             }
+            // the machine's speed, measured by the platform's check since this player started
+            const auto speed = v.find("speed");
+            if (speed != v.end() && speed->is_number()) settings.speed = speed->get<double>();
         }
     }
     settings.progress = false;  // the parent shows it, from these lines

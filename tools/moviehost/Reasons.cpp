@@ -316,6 +316,18 @@ constexpr ReasonEntry kEntries[] = {
      "files at once or on a machine with more free cores",
      "a first picture late on a busy machine",
      kNoFix},
+    {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
+     "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
+     "platform's own check {f3} times as slowly as an idle one): check again with fewer files at once or on a "
+     "machine with more free cores",
+     "a player's time that ran out on a machine that did not keep up",
+     kNoFix},
+    {ReasonCode::kEndWaitRanOut, Implies::kNotJudged,
+     "the wait for the end, {s0}, ran out with the movie at {s1} of {s2}: it played slower than its length on this "
+     "machine (which ran the platform's own check {f3} times as slowly as an idle one): check again with fewer "
+     "files at once or on a machine with more free cores",
+     "a wait for the end that ran out on a machine that did not keep up",
+     kNoFix},
 
     {ReasonCode::kPlayerEndedByPlatformFault, Implies::kNotJudged,
      "a known fault of this platform ({t1}) ended the player before it answered: {t0}, {t2}; that says nothing "

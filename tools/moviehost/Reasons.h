@@ -98,6 +98,9 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kMachineLookedTooLate, 804)                                                                 \
     X(kMachinePlayerNoAnswer, 805)                                                                \
     X(kMachineFirstPictureLate, 806)                                                              \
+    /* a time limit that ran out (Budgets.h): the limit, what was reached, the machine's speed */ \
+    X(kNoAnswerInTimePlaying, 831)                                                                \
+    X(kEndWaitRanOut, 832)                                                                        \
                                                                                                   \
     /* a known fault of the platform (platform-faults.txt) ended the player */                    \
     X(kPlayerEndedByPlatformFault, 850)                                                           \

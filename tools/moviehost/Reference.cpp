@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Budgets.h"
 #include "Held.h"
 #include "MovieProbe.h"
 #include "Screenshot.h"
@@ -407,7 +408,7 @@ void PictureWatch::KeepUp(KeepUpFacts& k) const
     k.decodeBudget = decodeBudget_;
 }
 
-PictureFacts PictureWatch::Facts(const std::wstring& path)
+PictureFacts PictureWatch::Facts(const std::wstring& path, double speed)
 {
     PictureFacts facts;
     if (slots_.empty()) return facts;
@@ -417,9 +418,11 @@ PictureFacts PictureWatch::Facts(const std::wstring& path)
     facts.firstLookAt = facts.firstHeldUntil = slots_[0].at;
     for (size_t i = 1; i < slots_.size() && Sameness(slots_[0].grid, slots_[i].grid) >= kSameShare; ++i)
         facts.firstHeldUntil = slots_[i].at;
-    // decoding runs well faster than playing; a decoder slower than that
-    // has the time the movie took and ten seconds more
-    const double budget = 10.0 + slots_.back().stream;
+    // decoding and holding the frames against the looks has its time from
+    // the stretch to decode and the machine's speed (Budgets.h)
+    double last = 0.0;
+    for (const Slot& s : slots_) last = std::max(last, s.stream);
+    const double budget = Budgets::Decode(last, speed);
     decodeBudget_ = budget;
     facts.compared = Compare(path, budget);
     if (!facts.compared) {

@@ -126,7 +126,8 @@ public:
     void KeepUp(KeepUpFacts& k) const;
 
     // Once the module's graph is gone: compares, and says what was found.
-    PictureFacts Facts(const std::wstring& path);
+    // The decoding has Budgets::Decode's time for the machine's `speed`.
+    PictureFacts Facts(const std::wstring& path, double speed);
 
     // Decodes the file and holds each sample against the frames shown
     // around its moment. False, with Why(), when the file has no reference:

@@ -216,15 +216,22 @@ PlatformFacts CheckPlatform(HWND window, cMovieView* view)
 
     const std::wstring avi = TempFolder() + Wide(Format("moviehost-selfcheck-%lu.avi", GetCurrentProcessId()));
     std::string error;
+    // Each known movie timed, from its opening to its last look: what an
+    // idle machine takes is known (Budgets.h), and a loaded or slow one takes
+    // longer, which scales every file's time limits.
     if (WriteTestAvi(avi, 25, error)) {
+        const DWORD start = GetTickCount();
         const CheckResult r = CheckMovie(window, view, Utf8(avi), settings);
         p.movies.push_back(LookAt(r, "an uncompressed AVI", ContainerFacts::Kind::kAvi));
+        p.movies.back().seconds = (GetTickCount() - start) / 1000.0;
         DeleteFileW(avi.c_str());
     }
     const std::string mp4 = ShippedMovie();
     if (GetFileAttributesW(Wide(mp4).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        const DWORD start = GetTickCount();
         const CheckResult r = CheckMovie(window, view, mp4, settings);
         p.movies.push_back(LookAt(r, "an H.264 MP4", ContainerFacts::Kind::kIsoMedia));
+        p.movies.back().seconds = (GetTickCount() - start) / 1000.0;
     }
     return p;
 }

@@ -98,14 +98,19 @@ const OptionSpec kJobs = {"--jobs", ValueKind::kText, "N",
                           "for N windows gets as many as it holds, and the check\n"
                           "says so: the verdicts do not depend on N, only the time\n"
                           "taken does. Output comes in the order of the files,\n"
-                          "whatever order they finish in. The check reads each\n"
+                          "whatever order they finish in. --jobs auto: as many as\n"
+                          "the machine's free cores hold (a player takes about\n"
+                          "1.5 while it plays); a file the machine did not keep\n"
+                          "up with beside others makes the check say so and run\n"
+                          "fewer for the rest. The check reads each\n"
                           "window's picture off the screen: while it runs keep\n"
                           "every other window off those windows, do not move or\n"
                           "minimise them, and let nothing come on top of them\n"
                           "(notifications, a screen saver, the lock screen)",
                           [](Values& v, const std::string& value, std::string& error) {
                               if (ParseJobs(value, v.check.jobs)) return true;
-                              error = Format("--jobs needs a whole number of files at once, from 1 to %d, not '",
+                              error = Format("--jobs needs a whole number of files at once, from 1 to %d, or "
+                                             "auto, not '",
                                              kJobsMax) + value + "'";
                               return false;
                           }};

@@ -22,7 +22,7 @@ struct CheckOptions {
     bool json = false;
     bool quick = false;
     double timeout = 0.0;  // 0: from the movie's length
-    int jobs = 1;
+    int jobs = 1;  // kJobsAuto: as many as the machine holds (JobsFor)
 };
 
 struct ListOptions {
