@@ -79,6 +79,22 @@ waited=0
 while left="$(leftovers)" && [ -n "$left" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
 [ -z "$left" ] || { fail "faults: processes left 30 s after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
+# A player that prints its answer and exits at once, between the parent's
+# look at its output and its look at its end (the test build holds the parent
+# there until the player has ended): the answer is read after the end, not
+# lost for "ended before it answered". Two files, each verdict the one its
+# player gave, read from the answers themselves (the movie's length).
+MOVIEHOST_TEST_READ_AFTER_END=1 run_faults late check --json --timeout 30 -- "$(winpath "$media/quarters.mp4")" \
+    "$(winpath "$media/check-cut.mp4")"
+python3 - "$work/late.out" <<'PY' || { fail "late: an answer printed just before its player's end was lost (above)"; cat "$work/late.err"; }
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
+files = [o for o in rows if o.get("kind") == "file"]
+bad = [o for o in files if any(600 <= c < 700 for c in o.get("codes", [])) or o.get("length_s") is None]
+for o in bad: print("late:", o.get("file"), o.get("verdict"), o.get("reasons"))
+sys.exit(1 if bad or len(files) != 2 else 0)
+PY
+
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
 # reasons must hold after a colon, the codes its notes must hold, words one of
 # its reasons holds, and the known platform fault its checks meet. A second fault after a comma
