@@ -43,6 +43,7 @@ platform_faults_init() {  # WINE_RUN PLATFORM_VERSION_EXE
 fault_platform() {
     case "$1" in
         wine10-rectangle|wine10-avi-window|wine10-two-screens|wine10-video-meta) echo wine-10.0 ;;
+        wine-preroll-hang) echo wine-8.0 ;;
         none) echo none ;;
         *) echo "platform_faults.sh: no known platform fault $1" >&2; echo none ;;
     esac
@@ -54,13 +55,14 @@ fault_what() {
         wine10-avi-window) echo "RenderFile sends an uncompressed AVI to a default video renderer in a window of its own" ;;
         wine10-two-screens) echo "the programs of one prefix on two X servers die of X errors on each other's server" ;;
         wine10-video-meta) echo "GStreamer ends the player of an 854x480 H.264 file now and then (video meta uses 864x480 instead of 854x480)" ;;
+        wine-preroll-hang) echo "now and then a player hangs in RenderFile, in winegstreamer's parser waiting for a preroll that neither ends nor fails (MoviehostJobsTest retries its run once when the backtrace shows it)" ;;
     esac
 }
 
 # fault_some_runs FAULT: measured to show in some runs only
 fault_some_runs() {
     case "$1" in
-        wine10-two-screens|wine10-video-meta) true ;;
+        wine10-two-screens|wine10-video-meta|wine-preroll-hang) true ;;
         *) false ;;
     esac
 }
