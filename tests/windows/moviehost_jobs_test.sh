@@ -48,7 +48,7 @@ PY
 old_player() {  # a player of this test's that has lived 60 s
     winexe="$(winpath "$faults_exe")"
     for p in /proc/[0-9]*; do
-        case "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" in
+        case "$({ tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null)" in
             *"$winexe"*" check --child "*)
                 age="$(ps -o etimes= -p "${p#/proc/}" 2>/dev/null | tr -d ' ')"
                 [ "${age:-0}" -lt 60 ] || return 0 ;;
