@@ -3,7 +3,8 @@
 # the JSON a pipeline reads, the report a browser shows, and the exit status.
 #   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR CHROMIUM
 # With MOVIEHOST_TEST_PART=batch it checks the corpus of what content makers
-# bring, and batches in which a player dies or hangs, instead (no CHROMIUM);
+# bring instead (no CHROMIUM), with batch-faults batches in which a player
+# dies or hangs;
 # with MOVIEHOST_TEST_PART=jobs, several files at once (check --jobs).
 set -u
 wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
@@ -52,7 +53,7 @@ block() {  # block NAME FILE
 
 rm -rf "$work"; mkdir -p "$work"
 
-if [ "$part" = batch ]; then
+if [ "$part" = batch ] || [ "$part" = batch-faults ]; then
     . "$(dirname "$0")/moviehost_batch_test.sh"
     [ "$failures" = 0 ] && echo "moviehost batches: all checks passed"
     exit "$failures"

@@ -22,14 +22,16 @@
 # step WORDS: the step the test begins, on a line of its own with the time
 # since the test began, so that a test ended by its timeout shows where it was
 steps_began=$(date +%s)
-step() { echo "step: $* ($(($(date +%s) - steps_began)) s into the test)"; }
+# (printf, not echo: sh's echo takes the backslashes of Windows paths, \b
+# and \t in Z:\work\build\tests, for escapes)
+step() { printf 'step: %s (%s s into the test)\n' "$*" "$(($(date +%s) - steps_began))"; }
 
 marked_fault=""
 fail() {
     if [ -n "$marked_fault" ]; then
-        echo "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
+        printf '%s\n' "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
     else
-        echo "FAIL: $*"
+        printf 'FAIL: %s\n' "$*"
     fi
     failures=$((failures + 1))
 }
