@@ -32,8 +32,8 @@ count=$#
 # hangs in the --jobs 1 run inside the platform's building of its graph
 # (RenderFile, in winegstreamer's parser waiting for a preroll that neither
 # ends nor fails) and gives no answer (605). The test takes the backtraces of
-# the prefix's processes whenever a player has lived 60 s (every movie here
-# is over in a few); a --jobs 1 run with a player that gave no answer where
+# the prefix's processes whenever a player has lived 60 s (watch_start in
+# platform_faults.sh; every movie here is over in a few); a --jobs 1 run with a player that gave no answer where
 # --jobs 4's answered is made once more only when a player's backtrace shows
 # the platform's parser there, said on a PLATFORM FLAKE RETRY line. Any other
 # hang stands as a failure.
@@ -44,28 +44,6 @@ rows = [{o.get("file"): o for o in map(json.loads, filter(str.strip, open(p, enc
 sys.exit(0 if any(605 in o.get("codes", []) and 605 not in rows[1].get(f, {}).get("codes", [605])
                   for f, o in rows[0].items()) else 1)
 PY
-}
-old_player() {  # a player of this test's that has lived 60 s
-    winexe="$(winpath "$faults_exe")"
-    for p in /proc/[0-9]*; do
-        case "$({ tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null)" in
-            *"$winexe"*" check --child "*)
-                age="$(ps -o etimes= -p "${p#/proc/}" 2>/dev/null | tr -d ' ')"
-                [ "${age:-0}" -lt 60 ] || return 0 ;;
-        esac
-    done
-    return 1
-}
-watch_players() {  # watch_players FILE: the prefix's backtraces in FILE while a player is old, every 20 s, until FILE.stop
-    last=0
-    while [ ! -e "$1.stop" ]; do
-        if [ $(($(date +%s) - last)) -ge 20 ] && old_player; then
-            WINEPREFIX="$MOVIE_WINEPREFIX" WINEDEBUG=-all timeout 60 winedbg --command "bt all" >"$1.new" 2>&1 </dev/null
-            mv -f "$1.new" "$1"
-            last=$(date +%s)
-        fi
-        sleep 2
-    done
 }
 for jobs in 1 4 again; do
     if [ "$jobs" = again ]; then
@@ -78,12 +56,11 @@ for jobs in 1 4 again; do
         echo "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer in the --jobs 1 run where --jobs 4's answered, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs 1 run once more"
         jobs=1
     fi
-    rm -f "$work/windows$jobs.log" "$work/players$jobs.bt" "$work/players$jobs.bt.stop"
-    watch_players "$work/players$jobs.bt" &
-    watcher=$!
+    rm -f "$work/windows$jobs.log"
+    watch_start "$faults_exe" "$work/players$jobs.bt"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
         run_faults "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
-    touch "$work/players$jobs.bt.stop"; wait "$watcher"
+    watch_stop "$work/players$jobs.bt"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
