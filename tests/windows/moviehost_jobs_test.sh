@@ -57,10 +57,13 @@ for jobs in 1 4 again; do
         jobs=1
     fi
     rm -f "$work/windows$jobs.log"
-    watch_start "$faults_exe" "$work/players$jobs.bt"
+    # the first --jobs 1 run's backtraces are kept: they are why it was made again
+    watched="$work/players$jobs.bt"
+    [ ! -e "$watched.stop" ] || watched="$work/players$jobs-again.bt"
+    watch_start "$faults_exe" "$watched"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
         run_faults "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
-    watch_stop "$work/players$jobs.bt"
+    watch_stop "$watched"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"
