@@ -10,8 +10,9 @@ set -eu
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-# cmake brings ctest and cpack.
-NATIVE_PKGS="cmake ninja-build g++ clang llvm lld googletest nlohmann-json3-dev python3 python3-junitparser ffmpeg xvfb xauth chromium"
+# cmake brings ctest and cpack; stress-ng makes the busy processes of
+# tools/load-check (the same name on Debian 12 and 13).
+NATIVE_PKGS="cmake ninja-build g++ clang llvm lld googletest nlohmann-json3-dev python3 python3-junitparser ffmpeg xvfb xauth chromium stress-ng"
 MINGW_PKGS="g++-mingw-w64-i686 mingw-w64-i686-dev"
 WINE_PKGS="wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libegl1:i386 \
 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386"

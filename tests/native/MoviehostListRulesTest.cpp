@@ -1,8 +1,9 @@
 // moviehost list's rules and writers, over list files read by the module's own
 // reader: each rule's edges on its own, the whole judgement on a table of
 // files, and the cost of the rules growing with the file and no faster.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -516,8 +517,8 @@ TEST(ListJson, NamesOfAnyBytesLoseNothing)
 // The cost of the rules over files of n and of 10n units of one shape: ten
 // times as much when it grows with the file, a hundred when a rule looks at
 // the rest of the file from every line. Thirty times is allowed, whatever the
-// machine's speed; each size is timed at its best of several runs, so that a
-// moment of load does not pass for growth.
+// machine's speed; each size is timed in processor time at its best of
+// several runs, so that neither load nor a moment of it passes for growth.
 TEST(ListJudge, CostGrowsWithTheFileNoFaster)
 {
     struct Shape {
@@ -549,11 +550,19 @@ TEST(ListJudge, CostGrowsWithTheFileNoFaster)
     };
     constexpr size_t kSmall = 3000;
     for (const Shape& shape : shapes) {
-        const auto judge = [](const list::Reading& reading) {
-            const auto start = std::chrono::steady_clock::now();
+        // the thread's own processor time, not the wall clock: a run of a
+        // second beside other work is preempted where one of 30 ms is not,
+        // and a busy machine made the large one look 32 times the small
+        const auto cpu = [] {
+            timespec t = {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+        };
+        const auto judge = [&cpu](const list::Reading& reading) {
+            const double start = cpu();
             const list::Report report = list::Judge("f", reading);
             EXPECT_EQ(report.entries.size(), reading.entries.size());
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return cpu() - start;
         };
         const list::Reading small = Read(shape.make(kSmall));
         double smallBest = judge(small);

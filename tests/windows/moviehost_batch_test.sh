@@ -1,8 +1,23 @@
-# Sourced by moviehost_test.sh (MOVIEHOST_TEST_PART=batch), with its run,
+# Sourced by moviehost_test.sh (MOVIEHOST_TEST_PART=batch or batch-faults), with its run,
 # fail, winpath and block: each file checked in a player process of its own.
 # A player that dies or hangs costs its file only; the exit status alone
 # says how the batch went.
 
+# moviehost's words when a known platform fault made a file partial, in its
+# result (the platform's own check found it): the signature of a mark here
+met() {  # met FAULT TEXT-FILE
+    case "$1" in
+        wine10-rectangle) grep -qF "result:     partial: the picture spills out of the 800x600 rectangle" "$2" ;;
+        wine10-avi-window) grep -qF "result:     partial: the video went to another renderer ('Video Renderer') in a window of its own" "$2" ;;
+        *) false ;;
+    esac
+}
+
+# The batches in which a player dies or hangs, and players whose answers come
+# at their end: MOVIEHOST_TEST_PART=batch-faults (MoviehostBatchFaultsTest).
+# They judge no row of the corpus's table, and run beside the tests that do,
+# outside their lock; MOVIEHOST_TEST_PART=batch is the corpus below.
+batch_faults() {
 # the players of the files named crash.mp4 and hang.mp4 and the grandchild
 # (this program with no arguments) still running
 leftovers() {
@@ -31,15 +46,6 @@ MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_
     "$(winpath "$media/quarters.mp4")" "$(winpath "$work/crash.mp4")" "$(winpath "$work/hang.mp4")" \
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"
-# moviehost's words when a known platform fault made a file partial, in its
-# result (the platform's own check found it): the signature of a mark here
-met() {  # met FAULT TEXT-FILE
-    case "$1" in
-        wine10-rectangle) grep -qF "result:     partial: the picture spills out of the 800x600 rectangle" "$2" ;;
-        wine10-avi-window) grep -qF "result:     partial: the video went to another renderer ('Video Renderer') in a window of its own" "$2" ;;
-        *) false ;;
-    esac
-}
 # the last column: the known platform fault that the row's check meets; the
 # crashed and the hung player's rows hold on every platform
 faultrow() {
@@ -87,6 +93,23 @@ waited=0
 while left="$(leftovers)" && [ -n "$left" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
 [ -z "$left" ] || { fail "faults: processes left 30 s after the batch: $left"; ps -o pid,args -p "$(echo $left | tr ' ' ',')"; }
 
+# A player that prints its answer and exits at once, between the parent's
+# look at its output and its look at its end (the test build holds the parent
+# there until the player has ended): the answer is read after the end, not
+# lost for "ended before it answered". Two files, each verdict the one its
+# player gave, read from the answers themselves (the movie's length).
+MOVIEHOST_TEST_READ_AFTER_END=1 run_faults late check --json --timeout 30 -- "$(winpath "$media/quarters.mp4")" \
+    "$(winpath "$media/check-cut.mp4")"
+python3 - "$work/late.out" <<'PY' || { fail "late: an answer printed just before its player's end was lost (above)"; cat "$work/late.err"; }
+import json, sys
+rows = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.strip()]
+files = [o for o in rows if o.get("kind") == "file"]
+bad = [o for o in files if any(600 <= c < 700 for c in o.get("codes", [])) or o.get("length_s") is None]
+for o in bad: print("late:", o.get("file"), o.get("verdict"), o.get("reasons"))
+sys.exit(1 if bad or len(files) != 2 else 0)
+PY
+
+
 # A player that a known fault of the platform ends: the test build's player
 # of video-meta.mp4 ends as GStreamer ends one on Wine 10 (wine10-video-meta:
 # the table's line on the Linux standard error, then exit code 1). Where the
@@ -129,6 +152,11 @@ print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
     fail "videometa: a player that the known fault ended is not judged as the table has it"
+}
+if [ "$part" = batch-faults ]; then
+    batch_faults
+    return 0
+fi
 
 # The corpus, as JSON. Each row: the file, its verdict with the codes its
 # reasons must hold after a colon, the codes its notes must hold, words one of

@@ -27,11 +27,16 @@ count=$#
 # gives a 2 s movie or its 60 s for one of unknown length, which the crashing
 # player's backtrace and the cut file without its index (75 s on 2 cores) ran
 # past on a loaded machine (every file here ends or fails long before 120 s)
-# Unexplained, and labelled: in about one run of the whole suite in four, the
-# player of check-cut-noindex.mp4 gave no answer within 135 s in the --jobs 1
-# run (it opened no window), never with --jobs 4, and never in ten runs of
-# the file alone (7.5 to 18 s). Not known to be the platform's; until it is
-# understood, that run is made once more, said on a line of its own.
+# A known flake of the platform (wine-preroll-hang, docs/platform-notes.md):
+# now and then, with the machine loaded, the player of check-cut-noindex.mp4
+# hangs in the --jobs 1 run inside the platform's building of its graph
+# (RenderFile, in winegstreamer's parser waiting for a preroll that neither
+# ends nor fails) and gives no answer (805). The test takes the backtraces of
+# the prefix's processes whenever a player has lived 60 s (watch_start in
+# platform_faults.sh; every movie here is over in a few); a --jobs 1 run with a player that gave no answer where
+# --jobs 4's answered is made once more only when a player's backtrace shows
+# the platform's parser there, said on a PLATFORM FLAKE RETRY line. Any other
+# hang stands as a failure.
 hung_alone() {  # the --jobs 1 run has a player that gave no answer where --jobs 4's answered
     python3 - "$work/json1.out" "$work/json4.out" <<'PY'
 import json, sys
@@ -43,12 +48,22 @@ PY
 for jobs in 1 4 again; do
     if [ "$jobs" = again ]; then
         hung_alone || break
-        echo "FLAKE RETRY MoviehostJobsTest: a player gave no answer (805) in the --jobs 1 run where --jobs 4's answered: $(grep -o '"file": "[^"]*", "verdict": "not judged", "reasons": \["the player gave no answer[^"]*' "$work/json1.out" | head -n 1): the --jobs 1 run once more"
+        hung="$(grep -o '"file": *"[^"]*", *"verdict": *"not judged", *"reasons": *\["the player gave no answer[^"]*' "$work/json1.out" | head -n 1)"
+        if ! grep -q "wg_parser_connect" "$work/players1.bt" 2>/dev/null; then
+            fail "json1: a player gave no answer (805) where --jobs 4's answered, and no backtrace of it shows the platform's parser hung ($hung): $(grep -c . "$work/players1.bt" 2>/dev/null || echo no) lines of backtraces in $work/players1.bt"
+            break
+        fi
+        echo "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer in the --jobs 1 run where --jobs 4's answered, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs 1 run once more"
         jobs=1
     fi
     rm -f "$work/windows$jobs.log"
+    # the first --jobs 1 run's backtraces are kept: they are why it was made again
+    watched="$work/players$jobs.bt"
+    [ ! -e "$watched.stop" ] || watched="$work/players$jobs-again.bt"
+    watch_start "$faults_exe" "$watched"
     MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" MOVIEHOST_TEST_WINDOW_LOG="$(winpath "$work/windows$jobs.log")" \
         run_faults "json$jobs" check --timeout 120 --json --jobs "$jobs" --report "$(winpath "$work/report$jobs")" -- "$@"
+    watch_stop "$watched"
     [ "$status" = 1 ] || fail "json$jobs: exit status $status, expected 1"
     grep -q "side by side" "$work/json$jobs.err" &&
         fail "json$jobs: the ${screen_w}x$screen_h screen is said to be too small: $(grep "side by side" "$work/json$jobs.err")"

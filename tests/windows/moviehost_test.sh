@@ -3,7 +3,8 @@
 # the JSON a pipeline reads, the report a browser shows, and the exit status.
 #   moviehost_test.sh WINE_RUN MOVIEHOST_EXE MEDIA_DIR WORK_DIR CHROMIUM
 # With MOVIEHOST_TEST_PART=batch it checks the corpus of what content makers
-# bring, and batches in which a player dies or hangs, instead (no CHROMIUM);
+# bring instead (no CHROMIUM), with batch-faults batches in which a player
+# dies or hangs;
 # with MOVIEHOST_TEST_PART=jobs, several files at once (check --jobs); with
 # MOVIEHOST_TEST_PART=content, what files ask for beyond one picture and one
 # sound track.
@@ -21,6 +22,8 @@ shows() {  # shows FAULT TEXT-FILE: moviehost's words for what the fault does ar
     case "$1" in
         wine10-rectangle) grep -qF "something drawn outside it" "$2" ;;  # not "nothing outside it"
         wine10-avi-window) grep -qF "went to another renderer" "$2" ;;
+        # the player hung in the platform's parser (its backtrace), no answer
+        wine-preroll-hang) grep -qF "the player gave no answer" "$2" && grep -q "wg_parser_connect" "$work/full.bt" ;;
         *) false ;;
     esac
 }
@@ -54,7 +57,7 @@ block() {  # block NAME FILE
 
 rm -rf "$work"; mkdir -p "$work"
 
-if [ "$part" = batch ]; then
+if [ "$part" = batch ] || [ "$part" = batch-faults ]; then
     . "$(dirname "$0")/moviehost_batch_test.sh"
     [ "$failures" = 0 ] && echo "moviehost batches: all checks passed"
     exit "$failures"
@@ -107,12 +110,16 @@ done
 # may take 135 s to answer, not moviehost's 60 s for a file whose length is
 # unknown: the cut file without its index answers in about 17 s alone, and
 # gave no answer within 60 s on a machine loaded three times over (every file
-# here reaches its end or fails long before 120 s).
+# here reaches its end or fails long before 120 s). The cut file's player may
+# hang in the platform's graph building (wine-preroll-hang): the backtraces
+# of a player that lived 60 s are its signature.
+watch_start "$exe" "$work/full.bt"
 run full check --timeout 120 --screenshot "$(winpath "$work/shots")" -- \
     "$(winpath "$media/quarters.mp4")" "$(winpath "$media/check-sound.mp4")" "$(winpath "$media/check-cut.mp4")" \
     "$(winpath "$media/check-fade.mp4")" "$(winpath "$files/café.mp4")" "$(winpath "$files/a/intro.mp4")" \
     "$(winpath "$files/b/intro.mp4")" "$(winpath "$files/notes.avi")" "$(winpath "$media/check-cut.avi")" \
     "$(winpath "$media/check-cut-noindex.mp4")"
+watch_stop "$work/full.bt"
 [ "$status" = 1 ] || fail "full: exit status $status, expected 1"
 # the last column: the known platform fault that the row's check meets
 row() {
@@ -133,7 +140,7 @@ café.mp4|plays||wine10-rectangle
 a\intro.mp4|plays|sheet:|wine10-rectangle
 notes.avi|does not play|it is not a movie, or there is no decoder|
 check-cut.avi|partial|result:     partial: the file declares 4.00 s but holds only 0.|wine10-avi-window
-check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|
+check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|wine-preroll-hang
 EOF
 marked wine10-rectangle 'shows wine10-rectangle "$work/full.out"' \
     expect_text full "10 files: 6 play, 2 partial, 2 do not play"

@@ -22,14 +22,16 @@
 # step WORDS: the step the test begins, on a line of its own with the time
 # since the test began, so that a test ended by its timeout shows where it was
 steps_began=$(date +%s)
-step() { echo "step: $* ($(($(date +%s) - steps_began)) s into the test)"; }
+# (printf, not echo: sh's echo takes the backslashes of Windows paths, \b
+# and \t in Z:\work\build\tests, for escapes)
+step() { printf 'step: %s (%s s into the test)\n' "$*" "$(($(date +%s) - steps_began))"; }
 
 marked_fault=""
 fail() {
     if [ -n "$marked_fault" ]; then
-        echo "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
+        printf '%s\n' "FAIL (marked $marked_fault, a known platform fault of $platform_version: the platform's if its behaviour shows, said after the check): $*"
     else
-        echo "FAIL: $*"
+        printf 'FAIL: %s\n' "$*"
     fi
     failures=$((failures + 1))
 }
@@ -86,4 +88,42 @@ marked() {  # FAULT SIGNATURE CHECK...
         failures=$marked_before
         echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*; the $marked_failed marked failure line(s) above are the platform's)"
     fi
+}
+
+# watch_start EXE FILE: until watch_stop FILE, the backtraces of the Wine
+# prefix's processes (winedbg's "bt all") in FILE whenever a player of EXE
+# (EXE check --child) has lived 60 s, every 20 s at most: what a hung player
+# was doing, the signature of a fault that hangs one (wine-preroll-hang).
+# The prefix is MOVIE_WINEPREFIX, or the one beside EXE's folder.
+watch_start() {  # EXE FILE
+    rm -f "$2" "$2.stop"
+    watch_players "$1" "$2" &
+    watcher=$!
+}
+watch_stop() {  # FILE
+    touch "$1.stop"
+    wait "$watcher"
+}
+old_player() {  # EXE: a player of EXE has lived 60 s
+    winexe="$(printf 'Z:%s' "$1" | tr '/' '\\')"
+    for p in /proc/[0-9]*; do
+        case "$({ tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null)" in
+            *"$winexe"*" check --child "*)
+                age="$(ps -o etimes= -p "${p#/proc/}" 2>/dev/null | tr -d ' ')"
+                [ "${age:-0}" -lt 60 ] || return 0 ;;
+        esac
+    done
+    return 1
+}
+watch_players() {  # EXE FILE
+    watched_prefix="${MOVIE_WINEPREFIX:-$(cd "$(dirname "$1")/.." && pwd)/wineprefix}"
+    last=0
+    while [ ! -e "$2.stop" ]; do
+        if [ $(($(date +%s) - last)) -ge 20 ] && old_player "$1"; then
+            WINEPREFIX="$watched_prefix" WINEDEBUG=-all timeout 60 winedbg --command "bt all" >"$2.new" 2>&1 </dev/null
+            mv -f "$2.new" "$2"
+            last=$(date +%s)
+        fi
+        sleep 2
+    done
 }

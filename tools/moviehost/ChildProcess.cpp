@@ -147,11 +147,26 @@ void ChildProcess::Read(const std::function<void(double, double)>& progress)
     }
 }
 
+#ifdef MOVIEHOST_TEST_FAULTS
+// The test build's: MOVIEHOST_TEST_READ_AFTER_END=1 holds the parent, once a
+// file's player has its word, between its look at the pipe and its look at
+// the process until that process has ended (or a while has passed): as if
+// every player printed its answer and exited at once, between the two. What
+// a player said is then only there for the reading after its end.
+static void WaitForTheEndBetweenLooks(HANDLE process)
+{
+    if (GetEnvironmentVariableW(L"MOVIEHOST_TEST_READ_AFTER_END", nullptr, 0) > 0) WaitForSingleObject(process, 30000);
+}
+#else
+static void WaitForTheEndBetweenLooks(HANDLE) {}
+#endif
+
 bool ChildProcess::Poll(const std::function<void(double, double)>& progress)
 {
     if (done_) return true;
     Read(progress);
     ReadMemory();
+    if (!go_) WaitForTheEndBetweenLooks(process_);
     if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
         Read(progress);  // what it wrote before its end
         Finish(false);
