@@ -13,7 +13,7 @@ check-ima-adpcm.avi|partial:207|its sound (IMA ADPCM) reaches no sound renderer|
 check-ms-adpcm.avi|plays||wine10-rectangle
 check-edit-trimmed.mp4|partial:209|its edit list starts it 2.00 s into its frames|wine10-rectangle
 check-late-video.mp4|partial:210|the picture runs 1.00 s ahead of its sound|wine10-rectangle
-check-size-change.avi|does not play:805,211|from 320x240 to 640x480 (a later frame's own header)|wine10-rectangle
+check-size-change.avi|does not play:831,211|from 320x240 to 640x480 (a later frame's own header)|wine10-rectangle
 check-sound.mp4|plays||wine10-rectangle
 TABLE
 set --
