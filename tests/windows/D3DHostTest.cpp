@@ -213,12 +213,24 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
         // The erasing window may never show all four quarters at once.
         window.Pump(700);
         g_erasures = 0;
-        int samples = 0, video = 0;
-        for (; samples < 40 && movie.View()->IsPlaying(); ++samples) {
+        // Samples while the movie plays. A machine slow to start it leaves
+        // fewer in one play (9 in 6 s once, the suite's last test on an idle
+        // machine): it is played again, at most twice, until there are enough.
+        int samples = 0, video = 0, plays = 1;
+        while (samples < 40) {
+            if (!movie.View()->IsPlaying()) {
+                if (samples >= 10 || plays == 3) break;
+                movie.Start("quarters-6s.mp4");
+                ++plays;
+                window.Pump(700);
+                continue;
+            }
             window.Pump(20);
             video += movie.Showing();
+            ++samples;
         }
-        std::printf("%s: video in %d of %d samples, %d erase requests\n", c.what, video, samples, g_erasures);
+        std::printf("%s: video in %d of %d samples over %d play(s), %d erase requests\n", c.what, video, samples,
+                    plays, g_erasures);
         EXPECT_GE(samples, 10) << "the movie ended too soon to tell";
         movietest::KnownPlatformFault(movietest::kWine10NoEraseWhileAMoviePlays, [&] {
             EXPECT_GT(g_erasures, samples / 2);
