@@ -223,6 +223,30 @@ struct Case {
     const char* words = "";  // found in the reasons' words, when given
 };
 
+// Each case's facts judged: its verdict, its codes and notes in order, and
+// its words among the reasons'.
+template <size_t N>
+void ExpectCases(const Case (&cases)[N])
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Facts f = Playing();
+        c.change(f);
+        const Judgement j = Judge(f);
+        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
+        std::vector<int> codes, notes;
+        for (Code code : c.codes) codes.push_back(CodeNumber(code));
+        for (Code code : c.notes) notes.push_back(CodeNumber(code));
+        EXPECT_EQ(Numbers(j.reasons), codes);
+        EXPECT_EQ(Numbers(j.notes), notes);
+        if (*c.words) {
+            std::string all;
+            for (const Reason& r : j.reasons) all += Words(r) + "\n";
+            EXPECT_NE(all.find(c.words), std::string::npos) << all;
+        }
+    }
+}
+
 TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
 {
     const Case cases[] = {
@@ -681,23 +705,7 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          [](Facts& f) { Died(f, ProcessFacts::End::kNotStarted, 0); f.process.startError = "access denied"; },
          Verdict::kDoesNotPlay, {Code::kPlayerNotStarted}, {}, "the player could not be started: access denied"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Facts f = Playing();
-        c.change(f);
-        const Judgement j = Judge(f);
-        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
-        std::vector<int> codes, notes;
-        for (Code code : c.codes) codes.push_back(CodeNumber(code));
-        for (Code code : c.notes) notes.push_back(CodeNumber(code));
-        EXPECT_EQ(Numbers(j.reasons), codes);
-        EXPECT_EQ(Numbers(j.notes), notes);
-        if (*c.words) {
-            std::string all;
-            for (const Reason& r : j.reasons) all += Words(r) + "\n";
-            EXPECT_NE(all.find(c.words), std::string::npos) << all;
-        }
-    }
+    ExpectCases(cases);
 }
 
 TEST(MoviehostJudgeTest, ThePlatformsOwnCheck)
@@ -890,23 +898,7 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"nothing measured: the hold judges", [&](Facts& f) { held(f); f.keepUp.longestPass = 3.0; }, Verdict::kPartial,
          {Code::kPictureHeld}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Facts f = Playing();
-        c.change(f);
-        const Judgement j = Judge(f);
-        EXPECT_STREQ(VerdictWords(j.verdict), VerdictWords(c.verdict));
-        std::vector<int> codes, notes;
-        for (Code code : c.codes) codes.push_back(CodeNumber(code));
-        for (Code code : c.notes) notes.push_back(CodeNumber(code));
-        EXPECT_EQ(Numbers(j.reasons), codes);
-        EXPECT_EQ(Numbers(j.notes), notes);
-        if (*c.words) {
-            std::string all;
-            for (const Reason& r : j.reasons) all += Words(r) + "\n";
-            EXPECT_NE(all.find(c.words), std::string::npos) << all;
-        }
-    }
+    ExpectCases(cases);
 }
 
 // Only the machine spoke: the file is not judged, whatever the rule that met
