@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "BackgroundList.h"
+#include "FuzzCheck.h"
 
 namespace {
 
 using Entry = std::tuple<std::string, int, int>;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-void Check(bool bHolds)
-{
-    if (!bHolds) std::abort();
-}
 
 }  // namespace
 

@@ -13,17 +13,9 @@
 #include "Json.h"
 #include "Report.h"
 #include "Text.h"
+#include "FuzzCheck.h"
 
 using namespace moviehost;
-
-namespace {
-
-void Check(bool holds)
-{
-    if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,15 +12,7 @@
 #include "BackgroundList.h"
 #include "ListRules.h"
 #include "ListWriters.h"
-
-namespace {
-
-void Check(bool holds)
-{
-    if (!holds) std::abort();
-}
-
-}  // namespace
+#include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
