@@ -938,8 +938,9 @@ TEST(MoviehostJudgeTest, AFileFailedOnlyByTheMachineIsNotJudged)
 }
 
 // Which files are checked once more, alone, at the end of the run: those with
-// a reason of the machine's kind, whatever else was found of them; a note of
-// that kind's number, or a fault of the file alone, is no cause.
+// a reason of the machine's kind, whatever else was found of them, unless the
+// file's own fault already made it "does not play"; a note of that kind's
+// number, or a fault of the file alone, is no cause.
 TEST(MoviehostJudgeTest, AFileWithAReasonOfTheMachinesIsCheckedAgain)
 {
     const Reason ranOut{Code::kEndWaitRanOut, {}, {22, 3.7, 4, 2}};
@@ -947,21 +948,26 @@ TEST(MoviehostJudgeTest, AFileWithAReasonOfTheMachinesIsCheckedAgain)
     const Reason turned{Code::kRotationIgnored, {}, {90}};
     const Reason missing{Code::kNoFile, {}, {}};
     const Reason unknown{static_cast<Code>(849), {}, {}};  // a number of the kind this moviehost has no entry of
+    const Verdict plays = Verdict::kPlays, partial = Verdict::kPartial, notJudged = Verdict::kNotJudged,
+                  doesNotPlay = Verdict::kDoesNotPlay;
     const struct {
         const char* name;
+        Verdict verdict;
         std::vector<Reason> reasons, notes;
         bool again;
     } cases[] = {
-        {"it plays", {}, {}, false},
-        {"a fault of the file's alone", {turned}, {}, false},
-        {"a file that does not play", {missing}, {}, false},
-        {"a time that ran out", {noAnswer}, {}, true},
-        {"a time that ran out beside a fault of the file's", {turned, ranOut}, {}, true},
-        {"the machine's code among the notes is none of its reasons", {turned}, {ranOut}, false},
-        {"a code without an entry", {unknown}, {}, false},
+        {"it plays", plays, {}, {}, false},
+        {"a fault of the file's alone", partial, {turned}, {}, false},
+        {"a file that does not play", doesNotPlay, {missing}, {}, false},
+        {"a time that ran out", notJudged, {noAnswer}, {}, true},
+        {"a time that ran out beside a fault of the file's", partial, {turned, ranOut}, {}, true},
+        {"a time that ran out beside the file's own cause not to play", doesNotPlay, {missing, noAnswer}, {}, false},
+        {"the machine's code among the notes is none of its reasons", partial, {turned}, {ranOut}, false},
+        {"a code without an entry", partial, {unknown}, {}, false},
     };
     for (const auto& c : cases) {
         Judgement j;
+        j.verdict = c.verdict;
         j.reasons = c.reasons;
         j.notes = c.notes;
         EXPECT_EQ(ToCheckAgain(j), c.again) << c.name;

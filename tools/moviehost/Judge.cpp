@@ -619,6 +619,7 @@ void SettleNotJudged(Judgement& j)
 
 bool ToCheckAgain(const Judgement& j)
 {
+    if (j.verdict == Verdict::kDoesNotPlay) return false;
     for (const Reason& r : j.reasons) {
         const ReasonEntry* e = EntryOf(r.code);
         if (e && e->implies == Implies::kNotJudged) return true;

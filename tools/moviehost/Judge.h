@@ -57,7 +57,9 @@ void SettleNotJudged(Judgement& judgement);
 
 // Whether a file is to be checked once more, alone, at the end of the run: a
 // reason of the machine's kind (Implies::kNotJudged) says that what was seen
-// may have been the machine's, whatever else was found.
+// may have been the machine's, whatever else was found. Not a file that does
+// not play: its own fault decided that, and no second look can undo it (a
+// picture size change that hangs the player ran out of time as well).
 bool ToCheckAgain(const Judgement& judgement);
 
 // What the check shows of what it saw, beside the verdict: the lines a person
