@@ -42,24 +42,32 @@ printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/s
 
 check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     name="$1"; shift
-    step "$name: moviehost check --json of $# files"
+    step "$name: moviehost check --json --jobs 4 of $# files"
     args=""
     for f in "$@"; do args="$args $(winpath "$f")"; done
     # --timeout 120: each player may take 135 s to answer, not the 23 s
     # moviehost gives a movie of 2 s, which check-unfilled.avi's ran past under
     # Wine 10 with the whole suite at once (every file here ends or fails
-    # long before 120 s)
+    # long before 120 s). Four at once, on a screen that holds their windows
+    # side by side: the verdicts are those of one at a time (MoviehostJobsTest),
+    # and a file the busy machine could not judge is checked again alone.
     # shellcheck disable=SC2086
-    HOME="$work/sound-home" "$wine_run" "$exe" check --timeout 120 --json $args >"$work/$name.jsonl" 2>"$work/$name.err"
+    HOME="$work/sound-home" MOVIE_XVFB_SIZE=2200x1700 "$wine_run" "$exe" check --timeout 120 --json --jobs 4 $args \
+        >"$work/$name.jsonl" 2>"$work/$name.err"
 }
 
-check bad "$bad"/*
 # the player of a picture that changes size hangs until it is stopped:
 # checked apart with a short time limit (its player is stopped after 20 s),
-# its line beside the others', its fixed file beside theirs
+# beside the others, its line after theirs, its fixed file beside theirs
+set -- "$bad"/*
 cp "$media/check-size-change.avi" "$bad/" || fail "fixes: no check-size-change.avi in the corpus"
-"$wine_run" "$exe" check --timeout 5 --json "$(winpath "$bad/check-size-change.avi")" 2>>"$work/bad.err" |
-    tail -n +2 >>"$work/bad.jsonl"
+"$wine_run" "$exe" check --timeout 5 --json "$(winpath "$bad/check-size-change.avi")" \
+    >"$work/size-change.jsonl" 2>"$work/size-change.err" &
+size_change=$!
+check bad "$@"
+wait "$size_change"
+tail -n +2 "$work/size-change.jsonl" >>"$work/bad.jsonl"
+cat "$work/size-change.err" >>"$work/bad.err"
 # each file: the code it must have, the fix's code; every fix command is run.
 # Where the ignored rectangle is in force (wine10-rectangle), every movie is
 # partial with the platform's 430 and a file's own fault of the picture cannot
