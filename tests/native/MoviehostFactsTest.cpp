@@ -94,6 +94,7 @@ TEST(MoviehostFactsTest, EveryFieldGoesThereAndBack)
         {"graph.otherVideoRenderers", [](Facts& f) { f.graph.otherVideoRenderers = {"Video Renderer"}; }},
         {"graph.videoLeftOver", [](Facts& f) { f.graph.videoLeftOver = true; }},
         {"graph.audioLeftOver", [](Facts& f) { f.graph.audioLeftOver = true; }},
+        {"graph.leftOverSoundDecoded", [](Facts& f) { f.graph.leftOverSoundDecoded = true; }},
         {"graph.hasAudioRenderer", [](Facts& f) { f.graph.hasAudioRenderer = true; }},
         {"graph.hasVideoPin", [](Facts& f) { f.graph.hasVideoPin = true; }},
         {"graph.videoWidth", [](Facts& f) { f.graph.videoWidth = 854; }},

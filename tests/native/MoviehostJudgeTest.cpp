@@ -433,6 +433,22 @@ TEST(MoviehostJudgeTest, FactsGiveTheirVerdictAndCodes)
          Verdict::kPlays, {}, {Code::kVideoStreamLeftOver}},
         {"sound not decoded", [](Facts& f) { f.graph.audioLeftOver = true; }, Verdict::kPartial,
          {Code::kSoundNotDecoded}},
+        // decoded sound that no renderer took is the device's (other players
+        // beside it), not a decoder the file lacks
+        {"decoded sound that reached no renderer: the machine's sound device",
+         [](Facts& f) { f.graph.audioLeftOver = f.graph.leftOverSoundDecoded = true; }, Verdict::kNotJudged,
+         {Code::kMachineSoundDeviceRefused}, {}, "only 0 of its sound streams reached"},
+        {"two sound tracks, one taken by the device, the other decoded and left over",
+         [](Facts& f) {
+             SoundTracks(f, {"AAC", "AAC"});
+             f.graph.audioLeftOver = f.graph.leftOverSoundDecoded = true;
+             f.graph.hasAudioRenderer = true;
+             f.graph.soundRenderers = 1;
+         },
+         Verdict::kNotJudged, {Code::kMachineSoundDeviceRefused}, {}, "only 1 of its sound streams reached"},
+        {"decoded sound left over beside a fault of the file's own: the fault stands",
+         [](Facts& f) { f.graph.audioLeftOver = f.graph.leftOverSoundDecoded = true; f.container.rotation = 90; },
+         Verdict::kPartial, {Code::kMachineSoundDeviceRefused, Code::kRotationIgnored}},
         {"sound not rendered on a machine without a sound device",
          [](Facts& f) { f.graph.audioLeftOver = true; f.graph.soundDevices = 0; }, Verdict::kPlays, {},
          {Code::kNoSoundDevice}},

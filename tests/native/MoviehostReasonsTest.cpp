@@ -182,6 +182,7 @@ Facts RandomFacts(std::mt19937& random)
     if (chance(20)) g.otherVideoRenderers = {"Video Renderer"};
     g.videoLeftOver = chance(15);
     g.audioLeftOver = chance(20);
+    g.leftOverSoundDecoded = g.audioLeftOver && chance(50);
     g.hasAudioRenderer = chance(50);
     g.hasVideoPin = chance(70);
     g.videoWidth = chance(20) ? 1920 : 640;

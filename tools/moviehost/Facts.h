@@ -44,6 +44,8 @@ struct GraphFacts {
     std::vector<std::string> otherVideoRenderers;  // other filters that take video and pass nothing on
     bool videoLeftOver = false;        // an output carrying video reaches no renderer
     bool audioLeftOver = false;        // an output carrying sound reaches no renderer
+    bool leftOverSoundDecoded = false; // ... and every such output carries sound already decoded
+                                       // (PCM or float): no decoder was missing, a renderer was
     bool hasAudioRenderer = false;     // a sound stream reached a renderer
     bool hasVideoPin = false;          // some pin of the graph carries video, connected or not
     int32_t videoWidth = 0, videoHeight = 0;  // the movie's own size, from the renderer

@@ -234,6 +234,7 @@ json ToJson(const GraphFacts& g)
             {"other_video_renderers", g.otherVideoRenderers},
             {"video_left_over", g.videoLeftOver},
             {"audio_left_over", g.audioLeftOver},
+            {"left_over_sound_decoded", g.leftOverSoundDecoded},
             {"has_audio_renderer", g.hasAudioRenderer},
             {"has_video_pin", g.hasVideoPin},
             {"video_width", g.videoWidth},
@@ -254,6 +255,7 @@ void FromJson(const json& v, GraphFacts& g)
     Get(v, "other_video_renderers", g.otherVideoRenderers);
     Get(v, "video_left_over", g.videoLeftOver);
     Get(v, "audio_left_over", g.audioLeftOver);
+    GetIfGiven(v, "left_over_sound_decoded", g.leftOverSoundDecoded);
     Get(v, "has_audio_renderer", g.hasAudioRenderer);
     Get(v, "has_video_pin", g.hasVideoPin);
     Get(v, "video_width", g.videoWidth);

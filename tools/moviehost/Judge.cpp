@@ -505,6 +505,8 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     if (g.audioLeftOver) {
         if (g.soundDevices == 0)
             j.notes.push_back(Make(ReasonCode::kNoSoundDevice));
+        else if (g.leftOverSoundDecoded)
+            partial.push_back(Make(ReasonCode::kMachineSoundDeviceRefused, {}, {double(g.soundRenderers)}));
         else
             partial.push_back(Make(ReasonCode::kSoundNotDecoded));
     }

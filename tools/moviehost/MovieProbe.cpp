@@ -104,27 +104,37 @@ bool SameObject(IUnknown* a, IUnknown* b)
 
 namespace {
 
-// The major type a pin carries: of its connection when it has one, else the
-// first it offers.
-GUID MajorType(IPin* pin)
+struct PinType {
+    GUID major = GUID_NULL, sub = GUID_NULL;
+};
+
+// The type a pin carries: of its connection when it has one, else the first
+// it offers.
+PinType TypeOf(IPin* pin)
 {
+    PinType type;
     AM_MEDIA_TYPE mt = {};
     if (SUCCEEDED(pin->ConnectionMediaType(&mt))) {
-        const GUID major = mt.majortype;
+        type = {mt.majortype, mt.subtype};
         FreeMediaType(mt);
-        return major;
+        return type;
     }
     Held<IEnumMediaTypes> types;
     if (SUCCEEDED(pin->EnumMediaTypes(types.out())) && types.p) {
         AM_MEDIA_TYPE* first = nullptr;
         if (types.p->Next(1, &first, nullptr) == S_OK && first) {
-            const GUID major = first->majortype;
+            type = {first->majortype, first->subtype};
             FreeMediaType(*first);
             CoTaskMemFree(first);
-            return major;
         }
     }
-    return GUID_NULL;
+    return type;
+}
+
+// Sound a renderer plays as it is: what a decoder gives, or a file's own PCM.
+bool DecodedSound(const PinType& type)
+{
+    return type.major == MEDIATYPE_Audio && (type.sub == MEDIASUBTYPE_PCM || type.sub == MEDIASUBTYPE_IEEE_FLOAT);
 }
 
 std::string FilterName(IBaseFilter* filter)
@@ -144,6 +154,7 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
     Held<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.out())) || !filters.p) return facts;
     IBaseFilter* filter = nullptr;
+    bool leftOverCompressed = false;
     while (filters.p->Next(1, &filter, nullptr) == S_OK) {
         Held<IBaseFilter> held;
         held.p = filter;
@@ -162,12 +173,16 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
             if (FAILED(pin->QueryDirection(&direction))) continue;
             Held<IPin> peer;
             const bool connected = SUCCEEDED(pin->ConnectedTo(peer.out())) && peer.p;
-            const GUID major = MajorType(pin);
+            const PinType type = TypeOf(pin);
+            const GUID major = type.major;
             facts.hasVideoPin = facts.hasVideoPin || major == MEDIATYPE_Video;
             if (direction == PINDIR_OUTPUT) {
                 hasOutput = true;
                 if (!connected && major == MEDIATYPE_Video) facts.videoLeftOver = true;
-                if (!connected && major == MEDIATYPE_Audio) facts.audioLeftOver = true;
+                if (!connected && major == MEDIATYPE_Audio) {
+                    facts.audioLeftOver = true;
+                    leftOverCompressed = leftOverCompressed || !DecodedSound(type);
+                }
             } else if (connected) {
                 anyInConnected = true;
                 videoIn = videoIn || major == MEDIATYPE_Video;
@@ -181,6 +196,7 @@ GraphFacts InspectGraph(IGraphBuilder* graph, IVMRWindowlessControl* windowless)
             ++facts.soundRenderers;  // Wine gives each sound track a DirectSound renderer of its own
         }
     }
+    facts.leftOverSoundDecoded = facts.audioLeftOver && !leftOverCompressed;
     // Only a renderer that has a stream knows the movie's size: Wine 10's
     // windowless renderer reads through a null pointer when asked unconnected.
     if (windowless && facts.windowlessConnected) {

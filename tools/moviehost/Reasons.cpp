@@ -316,6 +316,12 @@ constexpr ReasonEntry kEntries[] = {
      "files at once or on a machine with more free cores",
      "a first picture late on a busy machine",
      kNoFix},
+    {ReasonCode::kMachineSoundDeviceRefused, Implies::kNotJudged,
+     "its sound was decoded, but only {n0} of its sound streams reached this machine's sound device and the rest "
+     "no renderer: a device that other players use at the same time can take fewer, so nothing is known of the "
+     "file's sound: check it again alone",
+     "decoded sound the machine's sound device did not take",
+     kNoFix},
     {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
      "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
      "platform's own check {f3} times as slowly as an idle one): check again with fewer files at once or on a "
