@@ -14,6 +14,10 @@ winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 # Known platform faults (platform_faults.sh): moviehost names the platform's
 # own faults with codes of their own, and those are the signatures here.
 . "$(dirname "$0")/platform_faults.sh"
+# a screen that holds four players' windows side by side (the fixes' checks),
+# for every program run here: the desktop of the prefix they share is as
+# large as the screen of the first to start while its wineserver lives
+export MOVIE_XVFB_SIZE=2200x1700
 platform_faults_init "$wine_run" "$(dirname "$exe")/PlatformVersion.exe"
 
 rm -rf "$work"; mkdir -p "$work"
@@ -52,7 +56,7 @@ check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
     # side by side: the verdicts are those of one at a time (MoviehostJobsTest),
     # and a file the busy machine could not judge is checked again alone.
     # shellcheck disable=SC2086
-    HOME="$work/sound-home" MOVIE_XVFB_SIZE=2200x1700 "$wine_run" "$exe" check --timeout 120 --json --jobs 4 $args \
+    HOME="$work/sound-home" "$wine_run" "$exe" check --timeout 120 --json --jobs 4 $args \
         >"$work/$name.jsonl" 2>"$work/$name.err"
 }
 
