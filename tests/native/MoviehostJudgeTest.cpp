@@ -792,9 +792,10 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
 {
     const auto held = [](Facts& f) { Pictures(f, {kRight, {1.0, 0.0, true, true}, kHeld, kHeld, kHeld, kHeld, kRight}); };
     const auto damaged = [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.05, 0.05}, kRight}); };
+    // past the half second in which an idle machine's first picture comes
     const auto endedAtOnce = [](Facts& f) {
         f.screen.samples.clear();
-        f.playback.stoppedAt = 0.28;
+        f.playback.stoppedAt = 0.7;
     };
     const Case cases[] = {
         {"an idle machine's figures judge as ever", KeptUp(), Verdict::kPlays, {}},
@@ -843,13 +844,16 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
              f.screen.picture.samples[1].lateShare = kRightShare - 0.01;
          }),
          Verdict::kPartial, {Code::kPictureDamaged}},
-        {"frames dropped with a right picture: it plays",
+        // nor does a right picture and an end on time, seen late, make it one that plays
+        {"frames dropped with a right picture: not judged",
          KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
-         Verdict::kPlays, {}},
+         Verdict::kNotJudged, {Code::kMachineDroppedFrames}},
+        {"an end on time and a right picture, the first picture late", KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; }),
+         Verdict::kNotJudged, {Code::kMachineFirstPictureLate}},
         // a garbled picture is wrong everywhere: no busy machine draws that
         {"garbled on a machine that fell behind",
          KeptUp([](Facts& f) { Pictures(f, {kSkewed, kSkewed}); f.keepUp.longestPass = 2.0; }), Verdict::kPartial,
-         {Code::kPictureGarbled}},
+         {Code::kPictureGarbled, Code::kMachineStarved}},
         // a fault of the file's own keeps its verdict beside the machine's
         {"turned, and damaged on a machine that fell behind",
          KeptUp([&](Facts& f) { damaged(f); f.container.rotation = 90; f.keepUp.longestPass = 1.0; }), Verdict::kPartial,
@@ -889,10 +893,28 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
              f.keepUp.firstLookAt = 0.25;
          }),
          Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {},
-         "it read as ended 0.28 s after Play before any picture was seen, but this machine looked at the screen only 2 "
+         "it read as ended 0.70 s after Play before any picture was seen, but this machine looked at the screen only 2 "
          "times in that while, the first 0.25 s after Play"},
         {"ended before a picture, after one look", KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.passesBeforePicture = 1; }),
          Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {}, "only 1 time in that while"},
+        // an end sooner than a first picture was due: half a second on an idle
+        // machine, times the speed the platform's own check measured
+        {"ended before a picture when one was due", KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 0.51; }),
+         Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
+        {"ended before a picture, before one was due",
+         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = kFirstPictureKeptUp; }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}, {},
+         "it read as ended 0.50 s after Play before any picture was seen, sooner than this machine can be counted on "
+         "to show a first picture (by 0.50 s after Play"},
+        {"ended before a picture on a machine twice as slow, before one was due",
+         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 0.99; f.budgets.speed = 2.0; }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}, {}, "(by 1.00 s after Play"},
+        {"ended before a picture on a machine twice as slow, when one was due",
+         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 1.01; f.budgets.speed = 2.0; }),
+         Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
+        {"ended before a picture where the video starts late, before one was due",
+         KeptUp([&](Facts& f) { endedAtOnce(f); Tracks(f, 0.8, 0.0); f.playback.stoppedAt = 1.2; }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}},
         {"ended before a picture, looked at often by a machine that fell behind",
          KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.longestPass = 0.5; }), Verdict::kNotJudged,
          {Code::kMachineLookedTooLate}},

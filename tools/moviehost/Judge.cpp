@@ -226,6 +226,14 @@ bool LookedTooLate(const Facts& f, Reason& why)
 {
     const KeepUpFacts& k = f.keepUp;
     if (!k.measured) return false;
+    // an end sooner than this machine's first picture may take: on a busy
+    // machine a picture may still have been on its way
+    const double videoStart = std::max(0.0, f.container.videoStart);
+    const double firstPictureBy = kFirstPictureKeptUp * std::max(1.0, f.budgets.speed);
+    if (f.playback.stoppedAt - videoStart <= firstPictureBy) {
+        why = Make(ReasonCode::kMachineEndedBeforeFirstPicture, {}, {f.playback.stoppedAt, videoStart + firstPictureBy});
+        return true;
+    }
     Reason behind{};
     if (k.passesBeforePicture >= kLeastLooksBeforeEnd && !MachineFellBehind(f, behind)) return false;
     why = Make(ReasonCode::kMachineLookedTooLate, {k.passesBeforePicture == 1 ? "time" : "times"},
@@ -601,6 +609,12 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         j.notes.push_back(Make(c.lengthSetAside == ContainerFacts::SetAside::kNotFilledIn ? ReasonCode::kLengthNotFilledIn
                                                                                           : ReasonCode::kLengthUnbelievable,
                                {c.setAsideField}));
+
+    // A machine that fell behind shows any movie's picture and end late (a
+    // GIF's early end read as on time beside four players and stress-ng):
+    // what it saw makes no file one that plays.
+    Reason behind{};
+    if (MachineFellBehind(f, behind)) AddOnce(partial, behind);
 
     j.verdict = partial.empty() ? Verdict::kPlays : Verdict::kPartial;
     j.reasons = std::move(partial);

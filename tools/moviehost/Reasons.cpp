@@ -322,6 +322,12 @@ constexpr ReasonEntry kEntries[] = {
      "file's sound: check it again alone",
      "decoded sound the machine's sound device did not take",
      kNoFix},
+    {ReasonCode::kMachineEndedBeforeFirstPicture, Implies::kNotJudged,
+     "it read as ended {s0} after Play before any picture was seen, sooner than this machine can be counted on to "
+     "show a first picture (by {s1} after Play, from how slowly it ran the platform's own check): check again with "
+     "fewer files at once or on a machine with more free cores",
+     "a movie that ended before a busy machine's first picture",
+     kNoFix},
     {ReasonCode::kNoAnswerInTimePlaying, Implies::kNotJudged,
      "the player gave no answer within {s0} and was stopped with its movie at {s1} of {s2} (this machine ran the "
      "platform's own check {f3} times as slowly as an idle one): check again with fewer files at once or on a "

@@ -99,6 +99,7 @@ enum class Verdict { kPlays, kPartial, kDoesNotPlay, kNotJudged };
     X(kMachinePlayerNoAnswer, 805)                                                                \
     X(kMachineFirstPictureLate, 806)                                                              \
     X(kMachineSoundDeviceRefused, 807)                                                            \
+    X(kMachineEndedBeforeFirstPicture, 808)                                                       \
     /* a time limit that ran out (Budgets.h): the limit, what was reached, the machine's speed */ \
     X(kNoAnswerInTimePlaying, 831)                                                                \
     X(kEndWaitRanOut, 832)                                                                        \
