@@ -241,13 +241,23 @@ def under_mark(fault, o, before):
         print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s (%d marked checks met it)"
               % (platform, fault, o["file"], len(met)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
-for line, (ending, verdict, notes, words, fault) in zip(lines, table):
-    before = len(errors)
-    fault, _, death = fault.partition(",")
+# each file's line by its name: a file checked again alone (one the busy
+# machine could not judge beside the others) is written after the rest
+objects = {}
+for line in lines:
     try:
         o = json.loads(line)
     except ValueError:
         bad("not JSON:", line[:200]); continue
+    name = o.get("file", "").split("\\")[-1]
+    if name in objects: bad(name, "has two lines")
+    objects[name] = o
+for ending, verdict, notes, words, fault in table:
+    before = len(errors)
+    fault, _, death = fault.partition(",")
+    o = objects.get(ending)
+    if o is None:
+        bad(ending, "has no line"); continue
     unseen = death and platform_fault.measured_on(platform_fault.find(death), platform)
     if unseen:
         code = platform_fault.find(death)["codes"][0]
@@ -260,7 +270,6 @@ for line, (ending, verdict, notes, words, fault) in zip(lines, table):
     if len(taken) > 1 and (verdict, words) != taken[0]:
         print("%s on %s: %s, the other of its two verdicts here" % (ending, platform, verdict))
     verdict, _, codes = verdict.partition(":")
-    if not o.get("file", "").endswith(ending): bad(o.get("file"), "is not", ending); continue
     if o.get("verdict") not in ("plays", "partial", "does not play"): bad(ending, "has no verdict:", o.get("verdict"))
     elif o["verdict"] != verdict: bad(ending, "is", o["verdict"], "not", verdict, o["reasons"])
     if words and words not in " ".join(o.get("reasons", [])): bad(ending, "reasons lack", repr(words), o.get("reasons"))

@@ -96,14 +96,32 @@ def untimed(o):
     for key in ("reasons", "warnings"):
         o[key] = [re.sub(r"[0-9]+(\.[0-9]+)?", "#", w) for w in o.get(key, [])]
     return o
-lines = {}
+lines, again = {}, {}
 for jobs in (1, 4):
     lines[jobs] = [json.loads(l) for l in open("%s/json%d.out" % (work, jobs), encoding="utf-8")]
     if len(lines[jobs]) != count + 1: bad("--jobs %d: %d lines for %d files and the platform" % (jobs, len(lines[jobs]), count))
+    # a file the busy machine could not judge is checked again alone, and
+    # its line is written after the others', as standard error says
+    again[jobs] = re.findall(r"^moviehost: (.*) is checked again at the end of the run",
+                             open("%s/json%d.err" % (work, jobs), encoding="utf-8", errors="replace").read(), re.M)
+    files = [o.get("file") for o in lines[jobs][1:]]
+    tail = files[len(files) - len(again[jobs]):] if again[jobs] else []
+    if tail != again[jobs]: bad("--jobs %d: the files checked again, %s, are not its last lines: %s" % (jobs, again[jobs], files))
 one, four = lines[1], lines[4]
-for a, b in zip(one, four):
-    if untimed(a) != untimed(b):
+# the same lines, each file's its own; in the same order but for the files
+# either run checked again
+if not one or not four or untimed(one[0]) != untimed(four[0]):
+    bad("the platform's own check differs:", one[:1], four[:1])
+by_file = [{o.get("file"): o for o in run[1:]} for run in (one, four)]
+if set(by_file[0]) != set(by_file[1]): bad("--jobs 4 checked", sorted(by_file[1]), "where --jobs 1 checked", sorted(by_file[0]))
+for f, a in by_file[0].items():
+    b = by_file[1].get(f)
+    if b is not None and untimed(a) != untimed(b):
         bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])
+rechecked = set(again[1]) | set(again[4])
+if [o.get("file") for o in one[1:] if o.get("file") not in rechecked] != \
+        [o.get("file") for o in four[1:] if o.get("file") not in rechecked]:
+    bad("--jobs 4's order is not --jobs 1's:", [o.get("file") for o in four[1:]], [o.get("file") for o in one[1:]])
 verdicts = [o.get("verdict") for o in one[1:]]
 # wine10-rectangle (the table, through platform_fault.py): every file that
 # plays elsewhere is partial there, a file with the platform's 430 alone among them
@@ -126,7 +144,10 @@ if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed playe
 pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#",
                 re.sub(r"(the player last printed: )[^<]*", r"\1", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read()))
          for j in (1, 4)]
-if pages[0] != pages[1]: bad("the report of --jobs 4 is not that of --jobs 1")
+if again[1] != again[4]:
+    # a file checked again has its row last: the pages' orders differ by it
+    print("jobs: the two reports' pages are not compared: --jobs 1 checked %s again, --jobs 4 %s" % (again[1], again[4]))
+elif pages[0] != pages[1]: bad("the report of --jobs 4 is not that of --jobs 1")
 
 def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]

@@ -154,18 +154,24 @@ sheets=$(ls "$work/shots" | grep -c 'intro\.mp4-.*\.png$')
 
 # The quick check with JSON, over the files whose verdict the graph and the
 # first second decide, and a report of them.
-run quick check --quick --json --report "$(winpath "$work/report")" \
-    "$(winpath "$media/check-1080p.mp4")" "$(winpath "$media/check-letterbox.mp4")" \
+set -- "$(winpath "$media/check-1080p.mp4")" "$(winpath "$media/check-letterbox.mp4")" \
     "$(winpath "$media/check-fade.mp4")" "$(winpath "$media/check-mjpeg.avi")" "$(winpath "$media/check-mpeg1.mpg")" \
     "$(winpath "$media/check-cut.avi")" "$(winpath "$files/empty.avi")" "$(winpath "$files/folder.avi")" "$(winpath "$files/missing.avi")" \
     "$(winpath "$long254")" "$(winpath "$long255")" "$(winpath "$files/видео.mp4")"
+run quick check --quick --json --report "$(winpath "$work/report")" "$@"
 [ "$status" = 1 ] || fail "quick: exit status $status, expected 1"
-python3 - "$work/quick.out" "$platform_version" "$(dirname "$0")" <<'EOF' || fail "quick: the JSON is not what it should be"
-import json, sys
+python3 - "$work/quick.out" "$platform_version" "$(dirname "$0")" "$work/quick.err" "$@" <<'EOF' || fail "quick: the JSON is not what it should be"
+import json, re, sys
 sys.path.insert(0, sys.argv[3])
 import platform_fault
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[2]
+# the files as given; one the busy machine could not judge beside the others
+# is checked again alone and written after the rest, as standard error says
+given = sys.argv[5:]
+again = re.findall(r"^moviehost: (.*) is checked again at the end of the run", open(sys.argv[4], encoding="utf-8",
+                   errors="replace").read(), re.M)
+order = [i for i, f in enumerate(given) if f not in again] + [given.index(f) for f in again if f in given]
 # the platform as moviehost names it in a reason: "Wine 8.0's DirectShow"
 wine = "Wine %s." % platform[5:].split(".")[0] if platform.startswith("wine-") else "Windows"
 # known platform faults (the table, through platform_fault.py): in force on
@@ -219,7 +225,7 @@ def under_mark(fault, o, before):
         print("KNOWN PLATFORM FAULT %s %s in moviehost_test.sh: quick: %s (%d marked checks met it)"
               % (platform, fault, o["file"], len(met)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
-for line, (ending, verdict, words, coverage, fault) in zip(lines, table):
+for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for i in order]):
     before = len(errors)
     o = json.loads(line)
     for key, kind in [("file", str), ("verdict", str), ("reasons", list), ("warnings", list)]:
