@@ -94,5 +94,32 @@ echo "[  PASSED  ] 1 test."
         lines = [l for l in p.stdout.splitlines() if l.startswith("PLATFORM FLAKE RETRY Prog on %s: " % release)]
         check(what + ": retry lines", len(lines), retries)
 
+# wine_exit.sh: (release, exit status, the output whole) -> taken for the
+# platform's fault, and the line that says which
+EXITS = [
+    ("wine-8.0", 137, True, "wine-exit-kill"),
+    ("wine-10.0", 137, True, "wine-exit-kill"),
+    ("wine-8.0", 139, True, "wine-8.0-exit-segv"),
+    ("wine-10.0", 139, True, None),  # measured on Wine 8.0 only
+    ("wine-8.0", 139, False, None),  # the output cut short: the status stands
+    ("wine-8.0", 137, False, None),
+    ("wine-8.0", 134, True, None),
+    ("wine-8.0", 1, True, None),
+]
+with tempfile.TemporaryDirectory() as work:
+    wine = os.path.join(work, "wine")
+    with open(wine, "w") as f:
+        f.write('#!/bin/sh\necho "$FAKE_RELEASE (Debian)"\n')
+    os.chmod(wine, 0o755)
+    for release, status, whole, fault in EXITS:
+        script = ". '%s/wine_exit.sh'; wine_exit_killed %d '%s' Prog && echo taken" % (scripts, status, "true" if whole else "false")
+        env = dict(os.environ, FAKE_RELEASE=release, PATH=work + os.pathsep + os.environ["PATH"])
+        out = subprocess.run(["sh", "-c", script], capture_output=True, text=True, env=env, timeout=60,
+                             cwd=scripts).stdout.splitlines()  # (wine_exit.sh finds the table beside $0)
+        what = "wine_exit_killed on %s, status %d, output %s" % (release, status, "whole" if whole else "cut short")
+        check(what + ": taken", out[-1:] == ["taken"], fault is not None)
+        if fault:
+            check(what + ": its line", bool(out) and out[0].startswith("KNOWN PLATFORM FAULT %s %s in Prog: " % (release, fault)), True)
+
 print("\n".join(errors) if errors else "every case as the table has it")
 sys.exit(1 if errors else 0)
