@@ -844,16 +844,24 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
              f.screen.picture.samples[1].lateShare = kRightShare - 0.01;
          }),
          Verdict::kPartial, {Code::kPictureDamaged}},
-        // nor does a right picture and an end on time, seen late, make it one that plays
-        {"frames dropped with a right picture: not judged",
+        {"frames dropped with a right picture: it plays",
          KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
-         Verdict::kNotJudged, {Code::kMachineDroppedFrames}},
-        {"an end on time and a right picture, the first picture late", KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; }),
-         Verdict::kNotJudged, {Code::kMachineFirstPictureLate}},
+         Verdict::kPlays, {}},
+        // an end on time from Play, measured from a late first picture
+        {"the first picture late, the end on time after it: it plays",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 4.6; }), Verdict::kPlays, {}},
+        {"the first picture late, the end too soon after it: the early end may be the machine's",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 3.6; }), Verdict::kNotJudged,
+         {Code::kMachineFirstPictureLate}},
+        {"the first picture on time, the end as soon after it: the end judges", KeptUp([](Facts& f) { f.playback.stoppedAt = 3.6; }),
+         Verdict::kPlays, {}},
+        {"a pass too long, the end too soon after the first picture",
+         KeptUp([](Facts& f) { f.keepUp.longestPass = 0.3; f.keepUp.firstPictureAt = 0.2; f.playback.stoppedAt = 3.6; }),
+         Verdict::kNotJudged, {Code::kMachineStarved}},
         // a garbled picture is wrong everywhere: no busy machine draws that
         {"garbled on a machine that fell behind",
          KeptUp([](Facts& f) { Pictures(f, {kSkewed, kSkewed}); f.keepUp.longestPass = 2.0; }), Verdict::kPartial,
-         {Code::kPictureGarbled, Code::kMachineStarved}},
+         {Code::kPictureGarbled}},
         // a fault of the file's own keeps its verdict beside the machine's
         {"turned, and damaged on a machine that fell behind",
          KeptUp([&](Facts& f) { damaged(f); f.container.rotation = 90; f.keepUp.longestPass = 1.0; }), Verdict::kPartial,

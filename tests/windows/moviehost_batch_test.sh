@@ -68,7 +68,12 @@ EOF
 # error, and its row is written last, after the files behind it
 grep -qF "hang.mp4 is checked again at the end of the run, alone" "$work/faults.err" ||
     fail "faults: no word on the standard error that hang.mp4 is checked again: $(grep moviehost "$work/faults.err")"
-grep '^file ' "$work/faults.out" | tail -n 1 | grep -q 'hang\.mp4$' || fail "faults: hang.mp4's second check is not its last row"
+# (a file the busy machine could not judge beside it is checked again too:
+# the rows written last are those the standard error names, in its order)
+sed -n 's/^moviehost: \(.*\) is checked again at the end of the run.*/\1/p' "$work/faults.err" >"$work/again.list"
+grep '^file ' "$work/faults.out" | sed 's/^file [0-9]* of [0-9]*: //' | tail -n "$(grep -c . "$work/again.list")" >"$work/last.list"
+cmp -s "$work/again.list" "$work/last.list" ||
+    fail "faults: the rows written last are not those of the files checked again ($(tr '\n' ' ' <"$work/again.list")): $(tr '\n' ' ' <"$work/last.list")"
 [ "$(grep -c '^file .*hang\.mp4$' "$work/faults.out")" = 2 ] || fail "faults: hang.mp4 was not checked exactly twice"
 # what the dying player printed is shown as text, its half answer is not taken for one
 block faults crash.mp4 | grep -q 'moviehost-child' && fail "faults: the crashed player's half answer is shown"

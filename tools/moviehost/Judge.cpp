@@ -610,11 +610,15 @@ Judgement JudgeWhatWasSeen(const Facts& f)
                                                                                           : ReasonCode::kLengthUnbelievable,
                                {c.setAsideField}));
 
-    // A machine that fell behind shows any movie's picture and end late (a
-    // GIF's early end read as on time beside four players and stress-ng):
-    // what it saw makes no file one that plays.
+    // A machine that fell behind showed the first picture late, and an end
+    // on time from Play may be an early end moved with it: a GIF's one frame
+    // ends 0.1 s after it is shown, which beside four players and stress-ng
+    // came at 0.7 s of its 1 s. Measured from the first picture, the end
+    // tells: a movie that played whole is not judged on the machine's delay.
     Reason behind{};
-    if (MachineFellBehind(f, behind)) AddOnce(partial, behind);
+    if (!cutSeen && j.hasEnd && p.hasLength && f.keepUp.firstPictureAt >= 0 && MachineFellBehind(f, behind) &&
+        FarShort(j.end - f.keepUp.firstPictureAt, p.length - late))
+        AddOnce(partial, behind);
 
     j.verdict = partial.empty() ? Verdict::kPlays : Verdict::kPartial;
     j.reasons = std::move(partial);
