@@ -30,6 +30,18 @@ leftovers() {
     done
 }
 
+# The platform's own check whose first plays saw nothing (the test build's
+# MOVIEHOST_TEST_SELFCHECK_BLANK, as a machine too busy for its quick look):
+# no picture is the platform's only when a second play shows it too, so the
+# check finds no such fault (703) of either of its movies.
+MOVIEHOST_TEST_SELFCHECK_BLANK=1 run_faults selfcheck check --quick --json -- "$(winpath "$media/quarters.mp4")"
+python3 - "$work/selfcheck.out" <<'PY' || fail "selfcheck: a first play that saw nothing is taken for the platform's fault"
+import json, sys
+first = json.loads(open(sys.argv[1], encoding="utf-8").readline() or "{}")
+if first.get("kind") != "platform" or 703 in first.get("codes", [703]) or 704 in first.get("codes", []):
+    print(first); sys.exit(1)
+PY
+
 # A player that crashes and one that hangs (faults of the test build, met
 # while the movie plays), in the middle of a batch.
 cp "$media/quarters.mp4" "$work/crash.mp4"

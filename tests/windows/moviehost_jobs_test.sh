@@ -154,14 +154,17 @@ def overlap(a, b):
 for jobs in (1, 4):
     log = [json.loads(l) for l in open("%s/windows%d.log" % (work, jobs), encoding="utf-8")]
     files = sorted(w["file"] for w in log)
-    if files != sorted([""] + [o["file"] for o in one[1:]]):
+    # (a file checked again had a player, and a window, twice)
+    if files != sorted([""] + [o["file"] for o in one[1:]] + again[jobs]):
         bad("--jobs %d: the window log names" % jobs, files); continue
     spans = []
     for w in log:
         if w["window"] is None:
             # a player that gave no answer told nothing of its window: the
             # slot it was given, from when it had its word
-            if not w["file"].endswith("crash.mp4"): bad("--jobs %d: %s told nothing of its window" % (jobs, w["file"]))
+            # (or one whose file was checked again: its first player may have hung)
+            if not w["file"].endswith("crash.mp4") and w["file"] not in again[jobs]:
+                bad("--jobs %d: %s told nothing of its window" % (jobs, w["file"]))
             spans.append((w["slot"], w["go_ms"], w["closed_ms"], w["file"]))
             continue
         rect = w["window"]["rect"]

@@ -1,6 +1,7 @@
 #include "SelfCheck.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -214,25 +215,38 @@ PlatformFacts CheckPlatform(HWND window, cMovieView* view)
     settings.quick = true;  // the first frames tell where and how the picture goes
     settings.progress = false;
 
-    const std::wstring avi = TempFolder() + Wide(Format("moviehost-selfcheck-%lu.avi", GetCurrentProcessId()));
-    std::string error;
     // Each known movie timed, from its opening to its last look: what an
     // idle machine takes is known (Budgets.h), and a loaded or slow one takes
-    // longer, which scales every file's time limits.
-    if (WriteTestAvi(avi, 25, error)) {
+    // longer, which scales every file's time limits. No picture, or a
+    // garbled one, is the platform's only when a second play shows it too:
+    // beside the Windows tests side by side the AVI's first frames once came
+    // after the quick look, which read as a platform that shows none.
+    const auto play = [&](const std::string& file, const char* kind, ContainerFacts::Kind container) {
         const DWORD start = GetTickCount();
-        const CheckResult r = CheckMovie(window, view, Utf8(avi), settings);
-        p.movies.push_back(LookAt(r, "an uncompressed AVI", ContainerFacts::Kind::kAvi));
-        p.movies.back().seconds = (GetTickCount() - start) / 1000.0;
+        CheckResult r = CheckMovie(window, view, file, settings);
+#ifdef MOVIEHOST_TEST_FAULTS
+        // the test build's MOVIEHOST_TEST_SELFCHECK_BLANK: the first play's
+        // looks saw nothing, as a machine too busy for the quick look's
+        if (std::getenv("MOVIEHOST_TEST_SELFCHECK_BLANK")) r.facts.screen.samples.clear();
+#endif
+        PlatformMovieFacts m = LookAt(r, kind, container);
+        m.seconds = (GetTickCount() - start) / 1000.0;
+        if (m.noPicture || m.garbled) {
+            const double first = m.seconds;  // the machine's speed is that of the first play
+            m = LookAt(CheckMovie(window, view, file, settings), kind, container);
+            m.seconds = first;
+        }
+        p.movies.push_back(m);
+    };
+    const std::wstring avi = TempFolder() + Wide(Format("moviehost-selfcheck-%lu.avi", GetCurrentProcessId()));
+    std::string error;
+    if (WriteTestAvi(avi, 25, error)) {
+        play(Utf8(avi), "an uncompressed AVI", ContainerFacts::Kind::kAvi);
         DeleteFileW(avi.c_str());
     }
     const std::string mp4 = ShippedMovie();
-    if (GetFileAttributesW(Wide(mp4).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        const DWORD start = GetTickCount();
-        const CheckResult r = CheckMovie(window, view, mp4, settings);
-        p.movies.push_back(LookAt(r, "an H.264 MP4", ContainerFacts::Kind::kIsoMedia));
-        p.movies.back().seconds = (GetTickCount() - start) / 1000.0;
-    }
+    if (GetFileAttributesW(Wide(mp4).c_str()) != INVALID_FILE_ATTRIBUTES)
+        play(mp4, "an H.264 MP4", ContainerFacts::Kind::kIsoMedia);
     return p;
 }
 
