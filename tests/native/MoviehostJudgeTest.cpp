@@ -847,17 +847,24 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"frames dropped with a right picture: it plays",
          KeptUp([](Facts& f) { Pictures(f, {kRight, kRight}); f.keepUp.counted = true; f.keepUp.framesDropped = 200; }),
          Verdict::kPlays, {}},
-        // an end on time from Play, measured from a late first picture
-        {"the first picture late, the end on time after it: it plays",
-         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 4.6; }), Verdict::kPlays, {}},
-        {"the first picture late, the end too soon after it: the early end may be the machine's",
-         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 3.6; }), Verdict::kNotJudged,
-         {Code::kMachineFirstPictureLate}},
-        {"the first picture on time, the end as soon after it: the end judges", KeptUp([](Facts& f) { f.playback.stoppedAt = 3.6; }),
+        // an end short of the length, within the margin of an early end, on
+        // a machine that fell behind: an early end may have moved with it
+        {"the first picture late, the end after the length: it plays",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.73; f.playback.stoppedAt = 4.2; }), Verdict::kPlays, {}},
+        {"the first picture late, the end just short enough", KeptUp([](Facts& f) {
+             f.keepUp.firstPictureAt = 0.69;
+             f.playback.stoppedAt = 4.0 - kEndShortOnABusyMachine;
+         }),
          Verdict::kPlays, {}},
-        {"a pass too long, the end too soon after the first picture",
-         KeptUp([](Facts& f) { f.keepUp.longestPass = 0.3; f.keepUp.firstPictureAt = 0.2; f.playback.stoppedAt = 3.6; }),
+        {"the first picture late, the end shorter: the early end may be the machine's",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 3.85; }), Verdict::kNotJudged,
+         {Code::kMachineFirstPictureLate}},
+        {"the first picture on time, the end as short: the end judges", KeptUp([](Facts& f) { f.playback.stoppedAt = 3.6; }),
+         Verdict::kPlays, {}},
+        {"a pass too long, the end short within the margin", KeptUp([](Facts& f) { f.keepUp.longestPass = 0.3; f.playback.stoppedAt = 3.6; }),
          Verdict::kNotJudged, {Code::kMachineStarved}},
+        {"a pass too long, the end early beyond the margin: the early end stands",
+         KeptUp([](Facts& f) { f.keepUp.longestPass = 0.3; f.playback.stoppedAt = 3.4; }), Verdict::kPartial, {Code::kEndsEarly}},
         // a garbled picture is wrong everywhere: no busy machine draws that
         {"garbled on a machine that fell behind",
          KeptUp([](Facts& f) { Pictures(f, {kSkewed, kSkewed}); f.keepUp.longestPass = 2.0; }), Verdict::kPartial,

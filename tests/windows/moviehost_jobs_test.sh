@@ -204,9 +204,13 @@ EOF
 # the summary counts every file.
 MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4" run_faults text4 check --timeout 120 --jobs 4 -- "$@"
 [ "$status" = 1 ] || fail "text4: exit status $status, expected 1"
-got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | paste -sd ' ')"
+# (a file checked again, alone, at the end has a second block after them)
+again="$(grep -c "is checked again at the end of the run" "$work/text4.err")"
+got="$(grep -o '^file [0-9]* of [0-9]*' "$work/text4.out" | head -n "$count" | paste -sd ' ')"
 want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; done | paste -sd ' ')"
 [ "$got" = "$want" ] || fail "text4: the files' blocks come as '$got'"
+[ "$(grep -c '^file [0-9]* of [0-9]*' "$work/text4.out")" = $((count + again)) ] ||
+    fail "text4: $(grep -c '^file [0-9]* of [0-9]*' "$work/text4.out") blocks for $count files and $again checked again"
 python3 - "$work/json1.out" >"$work/verdicts" <<'EOF'
 import json, sys
 for line in open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]:

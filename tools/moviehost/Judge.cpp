@@ -610,14 +610,15 @@ Judgement JudgeWhatWasSeen(const Facts& f)
                                                                                           : ReasonCode::kLengthUnbelievable,
                                {c.setAsideField}));
 
-    // A machine that fell behind showed the first picture late, and an end
-    // on time from Play may be an early end moved with it: a GIF's one frame
-    // ends 0.1 s after it is shown, which beside four players and stress-ng
-    // came at 0.7 s of its 1 s. Measured from the first picture, the end
-    // tells: a movie that played whole is not judged on the machine's delay.
+    // An end short of the length, though within the margin of an early
+    // end, on a machine that fell behind: an early end may have moved later
+    // with the machine's delay (a GIF's one frame ends 0.1 s after it is
+    // shown, which beside four players and stress-ng came at 0.7 s of its
+    // 1 s). A movie's own end does not move so: under load they ended at
+    // their length or after it.
     Reason behind{};
-    if (!cutSeen && j.hasEnd && p.hasLength && f.keepUp.firstPictureAt >= 0 && MachineFellBehind(f, behind) &&
-        FarShort(j.end - f.keepUp.firstPictureAt, p.length - late))
+    if (!cutSeen && j.hasEnd && p.hasLength && j.end < p.length - late - kEndShortOnABusyMachine &&
+        MachineFellBehind(f, behind))
         AddOnce(partial, behind);
 
     j.verdict = partial.empty() ? Verdict::kPlays : Verdict::kPartial;

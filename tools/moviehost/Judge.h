@@ -41,6 +41,9 @@ constexpr double kLongestCaptureKeptUp = 0.10;
 // behind: beside stress-ng and eight players at once, check-image.mp4's came
 // at 1.0 s, and its one look read as damaged (it ends early, alone).
 constexpr double kFirstPictureKeptUp = 0.5;
+// An end this much short of the length, on a machine that fell behind, is
+// not taken for on time, however much within the margin of an early end.
+constexpr double kEndShortOnABusyMachine = 0.1;
 // Where the renderer counts: more than this share of the frames dropped.
 constexpr double kMostDroppedKeptUp = 0.5;
 // A movie that reads as ended before any picture was seen is the file's only
