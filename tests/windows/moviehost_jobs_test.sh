@@ -222,11 +222,15 @@ grep -q "the desktop is 2200x1700, but the screen shows 1 of the 4 windows side 
 # what these give on one screen of their own. Under Wine 10 the players of
 # a prefix with programs on two X servers die now and then of X errors on
 # the other's (wine10-two-screens): the player's process ends before its
-# answer (604) or reads as ended before any picture (404), after Xlib's
-# words in the players' standard error, which is the check's.
+# answer (604; 850 where moviehost names the fault) or reads as ended before
+# any picture (404), after Xlib's words. Those are the player's last, which
+# moviehost quotes in the file's block (the player's Linux standard error
+# goes to a file its parent reads, not to the check's); the platform's own
+# programs of the session print theirs on the check's standard error.
 two_screens() {  # two_screens FILE
     block offscreen "$1" | grep -qE "result:     [a-z ]+: .*(the player's process ended with exit code [0-9]+ before it answered|it read as ended .* before any picture)" &&
-        grep -qE "X Error of failed request|X connection to .* broken" "$work/offscreen.err"
+        { block offscreen "$1" | grep -qE "note:       the player last printed: .*X Error of failed request" ||
+            grep -qE "X Error of failed request|X connection to .* broken" "$work/offscreen.err"; }
 }
 offscreen_verdict() {
     block offscreen "$file" | grep -qF "result:     $verdict" ||
