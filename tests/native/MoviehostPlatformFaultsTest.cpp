@@ -56,8 +56,8 @@ TEST(PlatformFaultTable, ReadsAsBuiltIn)
     // the faults the tests' marks and moviehost's judge name
     for (const char* name : {"wine10-rectangle", "wine10-avi-window", "wine10-address-space", "wine10-no-erase",
                              "wine10-present-after-stop", "wine10-precision", "wine10-present-during-movie",
-                             "wine10-full-screen", "wine10-video-meta", "wine10-two-screens", "wine-8.0-x-error",
-                             "wine-8.0-heap-abort", "wine-exit-kill", "wine-8.0-exit-segv"})
+                             "wine10-full-screen", "wine10-video-meta", "wine10-two-screens", "wine10-avi-mjpeg-ms-adpcm",
+                             "wine-8.0-x-error", "wine-8.0-heap-abort", "wine-exit-kill", "wine-8.0-exit-segv"})
         EXPECT_NE(FindPlatformFault(name), nullptr) << name;
     EXPECT_EQ(FindPlatformFault("wine10-no-such-fault"), nullptr);
 }

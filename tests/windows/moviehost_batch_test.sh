@@ -190,7 +190,7 @@ check-ffv1.avi|plays|||wine10-rectangle
 check-4k.mp4|does not play:601||the player ran out of memory|wine10-rectangle
 check-huffyuv.avi|plays|||wine10-rectangle
 check-rotated.mp4|partial:409||turned 90|
-check-late-video.mp4|partial:210||ahead of its sound|wine10-rectangle
+check-late-video.mp4|partial:210||ahead of its sound|
 check-shifted-times.mp4|plays|908||wine10-rectangle
 check-unfilled.avi|plays|910||wine10-avi-window
 check-image.mp4|partial:503||GIF|wine10-rectangle

@@ -7,13 +7,13 @@
 mkdir -p "$work/sound-home"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$work/sound-home/.asoundrc"
 cat >"$work/content.table" <<'TABLE'
-check-two-sounds.mp4|partial:208|both of its 2 sound tracks play at once: the player hears them mixed|wine10-rectangle
-check-two-sounds-matroska.mkv|partial:208|both of its 2 sound tracks play at once|wine10-rectangle
-check-ima-adpcm.avi|partial:207|its sound (IMA ADPCM) reaches no sound renderer|wine10-rectangle
-check-ms-adpcm.avi|plays||wine10-rectangle
-check-edit-trimmed.mp4|partial:209|its edit list starts it 2.00 s into its frames|wine10-rectangle
-check-late-video.mp4|partial:210|the picture runs 1.00 s ahead of its sound|wine10-rectangle
-check-size-change.avi|does not play:831,211|from 320x240 to 640x480 (a later frame's own header)|wine10-rectangle
+check-two-sounds.mp4|partial:208|both of its 2 sound tracks play at once: the player hears them mixed|
+check-two-sounds-matroska.mkv|partial:208|both of its 2 sound tracks play at once|
+check-ima-adpcm.avi|partial:207|its sound (IMA ADPCM) reaches no sound renderer|
+check-ms-adpcm.avi|plays||wine10-avi-mjpeg-ms-adpcm
+check-edit-trimmed.mp4|partial:209|its edit list starts it 2.00 s into its frames|
+check-late-video.mp4|partial:210|the picture runs 1.00 s ahead of its sound|
+check-size-change.avi|does not play:831,211|from 320x240 to 640x480 (a later frame's own header)|
 check-sound.mp4|plays||wine10-rectangle
 TABLE
 set --
@@ -46,8 +46,21 @@ content_row() {
     [ -n "$codes" ] || [ -z "$(sed -n 2p "$got")" ] || fail "content: $file has the codes '$(sed -n 2p "$got")'"
     [ -z "$words" ] || sed -n 4p "$got" | grep -qF -- "$words" || fail "content: $file: reasons lack '$words': $(sed -n 4p "$got")"
 }
-# the ignored rectangle makes every movie partial with the platform's 430
-rectangle_named() { sed -n 2p "$work/content.$file" | grep -qw 430; }
+# the known fault a row's checks meet shows in its line: the ignored
+# rectangle makes every movie partial with the platform's 430; the MJPEG AVI
+# with MS ADPCM sound has its video left over, and the partial render that
+# RenderFile answered (0x00040242) makes it "not a movie" (201)
+fault_shows() {
+    got="$work/content.$file"
+    case "$fault" in
+        wine10-rectangle) sed -n 2p "$got" | grep -qw 430 ;;
+        wine10-avi-mjpeg-ms-adpcm) [ "$(sed -n 1,2p "$got" | paste -sd '|')" = "does not play|201" ] &&
+            sed -n 4p "$got" | grep -qF "(0x00040242)" ;;
+        *) false ;;
+    esac
+}
+# A row whose verdict is partial for the file's own reason holds under the
+# ignored rectangle too (the platform's 430 beside it): it carries no mark.
 while IFS='|' read -r file verdict words fault; do
-    marked "${fault:-none}" rectangle_named content_row
+    marked "${fault:-none}" fault_shows content_row
 done <"$work/content.table"

@@ -542,14 +542,17 @@ namespace {
 // The command's arguments, kIn and kOut standing for the files. fps's
 // start_time=0 holds a late video's first frame from zero, where the sound
 // starts: ffmpeg 5.1 filled the gap so of itself, ffmpeg 7 starts the video
-// where its first frame lies. The filter's single quotes are ffmpeg's own
-// quoting, inside one argument.
+// where its first frame lies. out_range=tv makes the picture's levels the
+// limited range that yuv420p means to a decoder: ffmpeg 5.1 converted a
+// full-range source (MJPEG's) so of itself, ffmpeg 7 keeps its full range
+// and flags the H.264 for it (yuvj420p to a reader). The filter's single
+// quotes are ffmpeg's own quoting, inside one argument.
 const char kIn[] = "IN";
 const char kOut[] = "OUT.mp4";
 const char* const kFixTemplate[] = {
     "ffmpeg", "-i", kIn, "-map", "0:v:0", "-map", "0:a:0?", "-vf",
     "fps=source_fps:start_time=0,scale='min(800,iw)':'min(600,ih)':force_original_aspect_ratio=decrease,"
-    "scale='trunc(iw/8)*8':'trunc(ih/2)*2',setsar=1",
+    "scale='trunc(iw/8)*8':'trunc(ih/2)*2':out_range=tv,setsar=1",
     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", kOut};
 
 // An argument of the template that the one line for every shell puts in
