@@ -36,9 +36,9 @@ count=$#
 # platform_faults.sh; every movie here is over in a few); a --jobs 1 run with a player that gave no answer where
 # --jobs 4's answered is made once more only when a player's backtrace shows
 # the platform's parser there, said on a PLATFORM FLAKE RETRY line. The same
-# hang in the --jobs 4 run makes moviehost check that file again, alone, at
-# the end, and write its line last: that run is made once more on the same
-# terms (Wine 10 met it there). Any other hang stands as a failure.
+# hang in the --jobs 4 run (Wine 10 met it there) makes moviehost check that
+# file again, alone, at the end and write its line last, which the
+# comparison below allows. Any other hang stands as a failure.
 hung_alone() {  # the --jobs 1 run has a player that gave no answer where --jobs 4's answered
     python3 - "$work/json1.out" "$work/json4.out" <<'PY'
 import json, sys
@@ -47,28 +47,16 @@ sys.exit(0 if any(805 in o.get("codes", []) and 805 not in rows[1].get(f, {}).ge
                   for f, o in rows[0].items()) else 1)
 PY
 }
-# the --jobs 4 run checked a file again, alone, for a player that gave no
-# answer beside the others (805): moviehost's word of it on the standard error
-hung_beside() {
-    grep -F "is checked again at the end of the run, alone" "$work/json4.err" | grep -F "(805: the player gave no answer"
-}
 for jobs in 1 4 again; do
     if [ "$jobs" = again ]; then
-        if hung_alone; then
-            jobs=1
-            hung="$(grep -o '"file": *"[^"]*", *"verdict": *"not judged", *"reasons": *\["the player gave no answer[^"]*' "$work/json1.out" | head -n 1)"
-            where="in the --jobs 1 run where --jobs 4's answered"
-        elif hung="$(hung_beside | head -n 1)" && [ -n "$hung" ]; then
-            jobs=4
-            where="in the --jobs 4 run, its file checked again alone and its line written last"
-        else
+        hung_alone || break
+        hung="$(grep -o '"file": *"[^"]*", *"verdict": *"not judged", *"reasons": *\["the player gave no answer[^"]*' "$work/json1.out" | head -n 1)"
+        if ! grep -q "wg_parser_connect" "$work/players1.bt" 2>/dev/null; then
+            fail "json1: a player gave no answer (805) where --jobs 4's answered, and no backtrace of it shows the platform's parser hung ($hung): $(grep -c . "$work/players1.bt" 2>/dev/null || echo no) lines of backtraces in $work/players1.bt"
             break
         fi
-        if ! grep -q "wg_parser_connect" "$work/players$jobs.bt" 2>/dev/null; then
-            fail "json$jobs: a player gave no answer (805) $where, and no backtrace of it shows the platform's parser hung ($hung): $(grep -c . "$work/players$jobs.bt" 2>/dev/null || echo no) lines of backtraces in $work/players$jobs.bt"
-            break
-        fi
-        echo "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer $where, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs $jobs run once more"
+        echo "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer in the --jobs 1 run where --jobs 4's answered, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs 1 run once more"
+        jobs=1
     fi
     rm -f "$work/windows$jobs.log"
     # the first --jobs 1 run's backtraces are kept: they are why it was made again
