@@ -792,11 +792,13 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
 {
     const auto held = [](Facts& f) { Pictures(f, {kRight, {1.0, 0.0, true, true}, kHeld, kHeld, kHeld, kHeld, kRight}); };
     const auto damaged = [](Facts& f) { Pictures(f, {kRight, {kRightShare - 0.05, 0.05}, kRight}); };
-    // past the half second in which an idle machine's first picture comes
-    const auto endedAtOnce = [](Facts& f) {
+    // a movie as short as that: past the half second in which an idle
+    // machine's first picture comes, by default
+    const auto endedAt = [](Facts& f, double end) {
         f.screen.samples.clear();
-        f.playback.stoppedAt = 0.7;
+        f.playback.stoppedAt = f.playback.length = end;
     };
+    const auto endedAtOnce = [&](Facts& f) { endedAt(f, 0.7); };
     const Case cases[] = {
         {"an idle machine's figures judge as ever", KeptUp(), Verdict::kPlays, {}},
         {"a hold on a machine that kept up", KeptUp(held), Verdict::kPartial, {Code::kPictureHeld}},
@@ -914,22 +916,43 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {}, "only 1 time in that while"},
         // an end sooner than a first picture was due: half a second on an idle
         // machine, times the speed the platform's own check measured
-        {"ended before a picture when one was due", KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 0.51; }),
+        {"ended before a picture when one was due", KeptUp([&](Facts& f) { endedAt(f, 0.51); }),
          Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
         {"ended before a picture, before one was due",
-         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = kFirstPictureKeptUp; }), Verdict::kNotJudged,
+         KeptUp([&](Facts& f) { endedAt(f, kFirstPictureKeptUp); }), Verdict::kNotJudged,
          {Code::kMachineEndedBeforeFirstPicture}, {},
          "it read as ended 0.50 s after Play before any picture was seen, sooner than this machine can be counted on "
          "to show a first picture (by 0.50 s after Play"},
         {"ended before a picture on a machine twice as slow, before one was due",
-         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 0.99; f.budgets.speed = 2.0; }), Verdict::kNotJudged,
+         KeptUp([&](Facts& f) { endedAt(f, 0.99); f.budgets.speed = 2.0; }), Verdict::kNotJudged,
          {Code::kMachineEndedBeforeFirstPicture}, {}, "(by 1.00 s after Play"},
         {"ended before a picture on a machine twice as slow, when one was due",
-         KeptUp([&](Facts& f) { endedAtOnce(f); f.playback.stoppedAt = 1.01; f.budgets.speed = 2.0; }),
+         KeptUp([&](Facts& f) { endedAt(f, 1.01); f.budgets.speed = 2.0; }),
          Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
         {"ended before a picture where the video starts late, before one was due",
-         KeptUp([&](Facts& f) { endedAtOnce(f); Tracks(f, 0.8, 0.0); f.playback.stoppedAt = 1.2; }), Verdict::kNotJudged,
-         {Code::kMachineEndedBeforeFirstPicture}},
+         KeptUp([&](Facts& f) { endedAt(f, 1.2); Tracks(f, 0.8, 0.0); }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}, {Code::kVideoStartsLate}},
+        // a fault of the file's own still judges it
+        {"ended before a picture was due, and early for its length", KeptUp([&](Facts& f) { endedAt(f, 0.4); f.playback.length = 4; }),
+         Verdict::kPartial, {Code::kMachineEndedBeforeFirstPicture, Code::kEndsEarly}},
+        {"ended before a picture was due, shorter than its header says", KeptUp([&](Facts& f) {
+             endedAt(f, 0.45);
+             f.container.hasDeclaredLength = true;
+             f.container.declaredLength = 4;
+         }),
+         Verdict::kPartial, {Code::kMachineEndedBeforeFirstPicture, Code::kDeclaresLonger}},
+        // video that starts after its sound: no look before its start saw
+        // it, on a machine whose first picture may come later than that
+        {"video 1 s after its sound, first seen after its start, on a machine three times slower",
+         KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.keepUp.firstPictureAt = 1.2; f.budgets.speed = 3.0;
+                               f.playback.stoppedAt = 5.1; }),
+         Verdict::kNotJudged, {Code::kMachineFirstPictureLate}, {Code::kVideoStartsLate}},
+        {"video 1 s after its sound, first seen after its start, on an idle machine",
+         KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.keepUp.firstPictureAt = 1.2; f.playback.stoppedAt = 5.1; }),
+         Verdict::kPlays, {}, {Code::kVideoStartsLate}},
+        {"video 1 s after its sound, seen ahead of it, on a machine three times slower",
+         KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); f.keepUp.firstPictureAt = 0.2; f.budgets.speed = 3.0; f.playback.stoppedAt = 5.1; }),
+         Verdict::kPartial, {Code::kVideoAheadOfSound}},
         {"ended before a picture, looked at often by a machine that fell behind",
          KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.longestPass = 0.5; }), Verdict::kNotJudged,
          {Code::kMachineLookedTooLate}},

@@ -344,6 +344,13 @@ bool EditsRule(const Facts& f, std::vector<Reason>& partial)
         for (const ScreenSample& s : f.screen.samples)
             ahead = ahead || (s.at < c.videoStart - kStartTolerance && s.coverage > 0.0);
         if (ahead) partial.push_back(Make(ReasonCode::kVideoAheadOfSound, {}, {late}));
+        // no picture before the video's start says nothing on a machine whose
+        // first picture may come that late (beside twice the cores of load,
+        // a video 1 s after its sound read as shown on time)
+        const KeepUpFacts& k = f.keepUp;
+        if (!ahead && k.measured && (k.firstPictureAt < 0 || k.firstPictureAt >= c.videoStart - kStartTolerance) &&
+            kFirstPictureKeptUp * std::max(1.0, f.budgets.speed) >= c.videoStart)
+            AddOnce(partial, Make(ReasonCode::kMachineFirstPictureLate, {}, {std::max(0.0, k.firstPictureAt), kFirstPictureKeptUp}));
     }
     const double trimmed = c.videoEdits.trimmedStart;
     if (trimmed >= kTrimmedStartTolerance && picture.hasFirstHeld &&
@@ -525,8 +532,13 @@ Judgement JudgeWhatWasSeen(const Facts& f)
     }
     if (!j.hasCoverage && p.ended && videoToModule) {
         Reason late{};
-        j.reasons.push_back(LookedTooLate(f, late) ? late : Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
-        return j;
+        if (!LookedTooLate(f, late)) {
+            j.reasons.push_back(Make(ReasonCode::kEndedBeforePicture, {}, {p.stoppedAt}));
+            return j;
+        }
+        // the machine's: what the file holds and its length still judge it
+        // (a cut AVI's header declares 4 s and it holds 0.5 s, seen or not)
+        partial.push_back(late);
     }
     if (j.hasCoverage && coverageMax == 0.0 && videoToModule) {
         Reason behind{};
