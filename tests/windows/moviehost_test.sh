@@ -248,7 +248,8 @@ for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for 
     if isinstance(coverage, float) and c != coverage: bad(o["file"], "coverage", c)
     if (o["sheet"] is None) != (coverage is None): bad(o["file"], "sheet", o["sheet"])
     under_mark(fault, o, before)
-long = [json.loads(l)["file"] for l in lines[9:11]]
+long = [json.loads(l)["file"] for i, l in zip(order, lines) if i in (9, 10)]
+long.sort(key=len)
 if [len(f) for f in long] != [254, 255]: bad("the long paths are", [len(f) for f in long], "characters")
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
