@@ -62,16 +62,14 @@ check() {  # check NAME FILE...: JSON lines in $work/NAME.jsonl
 
 # the player of a picture that changes size hangs until it is stopped:
 # checked apart with a short time limit (its player is stopped after 20 s),
-# beside the others, its line after theirs, its fixed file beside theirs
-set -- "$bad"/*
+# its line after the others', its fixed file beside theirs. After them, not
+# beside them: a second check at once would have an X server of its own in
+# this prefix, and under Wine 10 the players of a prefix on two X servers
+# die of X errors on each other's (wine10-two-screens).
+check bad "$bad"/*
 cp "$media/check-size-change.avi" "$bad/" || fail "fixes: no check-size-change.avi in the corpus"
-"$wine_run" "$exe" check --timeout 5 --json "$(winpath "$bad/check-size-change.avi")" \
-    >"$work/size-change.jsonl" 2>"$work/size-change.err" &
-size_change=$!
-check bad "$@"
-wait "$size_change"
-tail -n +2 "$work/size-change.jsonl" >>"$work/bad.jsonl"
-cat "$work/size-change.err" >>"$work/bad.err"
+"$wine_run" "$exe" check --timeout 5 --json "$(winpath "$bad/check-size-change.avi")" 2>>"$work/bad.err" |
+    tail -n +2 >>"$work/bad.jsonl"
 # each file: the code it must have, the fix's code; every fix command is run.
 # Where the ignored rectangle is in force (wine10-rectangle), every movie is
 # partial with the platform's 430 and a file's own fault of the picture cannot
