@@ -212,6 +212,11 @@ bool MachineFellBehind(const Facts& f, Reason& why)
     return false;
 }
 
+// How long after where its video starts this machine can be counted on to
+// show a first picture: an idle machine's half second, times how many times
+// slower it ran the platform's own check.
+double FirstPictureDue(const Facts& f) { return kFirstPictureKeptUp * std::max(1.0, f.budgets.speed); }
+
 // A reason of the machine's said once, however many observations it withheld.
 void AddOnce(std::vector<Reason>& reasons, const Reason& r)
 {
@@ -229,7 +234,7 @@ bool LookedTooLate(const Facts& f, Reason& why)
     // an end sooner than this machine's first picture may take: on a busy
     // machine a picture may still have been on its way
     const double videoStart = std::max(0.0, f.container.videoStart);
-    const double firstPictureBy = kFirstPictureKeptUp * std::max(1.0, f.budgets.speed);
+    const double firstPictureBy = FirstPictureDue(f);
     if (f.playback.stoppedAt - videoStart <= firstPictureBy) {
         why = Make(ReasonCode::kMachineEndedBeforeFirstPicture, {}, {f.playback.stoppedAt, videoStart + firstPictureBy});
         return true;
@@ -349,7 +354,7 @@ bool EditsRule(const Facts& f, std::vector<Reason>& partial)
         // a video 1 s after its sound read as shown on time)
         const KeepUpFacts& k = f.keepUp;
         if (!ahead && k.measured && (k.firstPictureAt < 0 || k.firstPictureAt >= c.videoStart - kStartTolerance) &&
-            kFirstPictureKeptUp * std::max(1.0, f.budgets.speed) >= c.videoStart)
+            FirstPictureDue(f) >= c.videoStart)
             AddOnce(partial, Make(ReasonCode::kMachineFirstPictureLate, {}, {std::max(0.0, k.firstPictureAt), kFirstPictureKeptUp}));
     }
     const double trimmed = c.videoEdits.trimmedStart;
