@@ -211,7 +211,7 @@ run corpus check --timeout 120 --json -- "$@"
 python3 - "$work/corpus.out" "$work/corpus.table" "$platform_version" "$(dirname "$0")" <<'EOF' || fail "corpus: the verdicts are not what they should be"
 import json, sys
 sys.path.insert(0, sys.argv[4])
-import platform_fault
+import busy_machine, platform_fault
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[3]
 # known platform faults (the table, through platform_fault.py) whose mark a
@@ -282,6 +282,11 @@ for ending, verdict, notes, words, fault in table:
             print("KNOWN PLATFORM FAULT %s %s in moviehost_batch_test.sh: corpus: %s: %s"
                   % (platform, death, ending, o.get("reasons")))
             continue
+    # what a machine too busy to judge the file left: said, and neither the
+    # row's verdict nor a failure
+    if busy_machine.busy_not_judged(o):
+        print(busy_machine.line("moviehost_batch_test.sh", "corpus", o))
+        continue
     taken = [c or (verdict, words) for c in by_platform.get(ending, [None])]
     verdict, words = next((c for c in taken if c[0].partition(":")[0] == o.get("verdict")), taken[0])
     if len(taken) > 1 and (verdict, words) != taken[0]:

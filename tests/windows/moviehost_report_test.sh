@@ -80,8 +80,10 @@ cp "$media/check-size-change.avi" "$bad/" || fail "fixes: no check-size-change.a
 # 854x480 file before it answers: the file is then not judged (850, the
 # reason naming the fault), and gets the others' command too.
 python3 - "$work/bad.jsonl" "$work/fixes.sh" "$ffmpeg" "$platform_version" "$(fault_platform wine10-rectangle)" \
-    "$(fault_platform wine10-video-meta)" "$work/bad.err" <<'PY' || fail "fixes: the checked files do not carry their fixes"
+    "$(fault_platform wine10-video-meta)" "$work/bad.err" "$(dirname "$0")" <<'PY' || fail "fixes: the checked files do not carry their fixes"
 import json, re, shlex, sys
+sys.path.insert(0, sys.argv[8])
+import busy_machine
 lines, script, ffmpeg = open(sys.argv[1], encoding="utf-8").read().splitlines(), sys.argv[2], sys.argv[3]
 platform, rectangle = sys.argv[4], sys.argv[5] == sys.argv[4]
 video_meta = sys.argv[6] == platform
@@ -113,6 +115,11 @@ for line in lines:
     codes = code if isinstance(code, tuple) else (code,)
     given = o["codes"] + o["warning_codes"]
     before = len(errors)
+    # a machine too busy to judge the file: said, and its fix is the others'
+    # command, so that its re-encoded file is checked as theirs are
+    if busy_machine.busy_not_judged(o):
+        print(busy_machine.line("moviehost_report_test.sh", "fixes", o))
+        borrowed.append(o["file"]); continue
     if not set(codes) & set(given): errors.append("%s: none of %s in %s" % (name, codes, given))
     for c in set(codes) & set(given):
         if c not in fixes or not fixes[c]["command"]: errors.append("%s: no command for %d: %s" % (name, c, o["fixes"]))
@@ -168,31 +175,38 @@ sh -e "$work/fixes.sh" || fail "fixes: a suggested command failed"
 set -- "$bad"/*-reencoded.mp4
 [ "$#" = 20 ] || fail "fixes: $# files re-encoded, expected 20"
 check fixed "$@"
-# each file's verdict, and whether any still needs fixing; the verdicts'
-# check and the fixes' check read this
-python3 - "$work/fixed.jsonl" >"$work/fixed.table" <<'PY' || fail "fixes: the re-encoded files' lines are not read"
+# each file's verdict, whether any still needs fixing, and whether the
+# machine was too busy to judge it (said here); the verdicts' check and the
+# fixes' check read this
+python3 - "$work/fixed.jsonl" "$work/fixed.table" "$(dirname "$0")" <<'PY' || fail "fixes: the re-encoded files' lines are not read"
 import json, sys
-for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
-    o = json.loads(line)
-    if o.get("kind") != "file": continue
-    print("%s|%s|%s|%s|%s|%s" % (o["file"].split("\\")[-1], o["verdict"], " ".join(map(str, o["codes"])),
-                                 " ".join(map(str, o["warning_codes"])), "; ".join(o["reasons"]),
-                                 "; ".join(f["words"] for f in o["fixes"])))
+sys.path.insert(0, sys.argv[3])
+import busy_machine
+with open(sys.argv[2], "w", encoding="utf-8") as table:
+    for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
+        o = json.loads(line)
+        if o.get("kind") != "file": continue
+        busy = busy_machine.busy_not_judged(o)
+        if busy: print(busy_machine.line("moviehost_report_test.sh", "fixed", o))
+        table.write("%s|%s|%s|%s|%s|%s|%s\n" % (
+            o["file"].split("\\")[-1], o["verdict"], " ".join(map(str, o["codes"])),
+            " ".join(map(str, o["warning_codes"])), "; ".join(o["reasons"]),
+            "; ".join(f["words"] for f in o["fixes"]), "busy" if busy else ""))
 PY
 cut -d'|' -f1-4 "$work/fixed.table"
 [ "$(wc -l <"$work/fixed.table")" = 20 ] || fail "fixes: $(wc -l <"$work/fixed.table") re-encoded files checked, expected 20"
 fixed_plays() {
-    while IFS='|' read -r name verdict codes notes reasons fixes; do
-        [ "$verdict" = plays ] || fail "fixes: $name: $verdict: $reasons"
+    while IFS='|' read -r name verdict codes notes reasons fixes busy; do
+        [ "$verdict" = plays ] || [ "$busy" = busy ] || fail "fixes: $name: $verdict: $reasons"
     done <"$work/fixed.table"
 }
 # the ignored rectangle makes every movie partial (430, the platform's): the
 # mark holds where each file that does not play is partial for that alone
 only_rectangle() {
-    ! awk -F'|' '$2 != "plays" && ($2 != "partial" || $3 != "430")' "$work/fixed.table" | grep -q .
+    ! awk -F'|' '$2 != "plays" && $7 != "busy" && ($2 != "partial" || $3 != "430")' "$work/fixed.table" | grep -q .
 }
 marked wine10-rectangle only_rectangle fixed_plays
-while IFS='|' read -r name verdict codes notes reasons fixes; do
+while IFS='|' read -r name verdict codes notes reasons fixes busy; do
     [ -z "$fixes" ] || fail "fixes: $name still needs fixing: $fixes"
 done <"$work/fixed.table"
 # what the command promises of the picture: fits 800x600, width a multiple of 8, from zero

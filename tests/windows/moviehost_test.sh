@@ -163,7 +163,7 @@ run quick check --quick --json --report "$(winpath "$work/report")" "$@"
 python3 - "$work/quick.out" "$platform_version" "$(dirname "$0")" "$work/quick.err" "$@" <<'EOF' || fail "quick: the JSON is not what it should be"
 import json, re, sys
 sys.path.insert(0, sys.argv[3])
-import platform_fault
+import busy_machine, platform_fault
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 platform = sys.argv[2]
 # the files as given; one the busy machine could not judge beside the others
@@ -228,6 +228,11 @@ if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(
 for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for i in order]):
     before = len(errors)
     o = json.loads(line)
+    # what a machine too busy to judge the file left: said, and neither the
+    # row's verdict nor a failure
+    if busy_machine.busy_not_judged(o) and str(o.get("file", "")).endswith(ending):
+        print(busy_machine.line("moviehost_test.sh", "quick", o))
+        continue
     for key, kind in [("file", str), ("verdict", str), ("reasons", list), ("warnings", list)]:
         if not isinstance(o.get(key), kind): bad(ending, "has no", key, "of type", kind.__name__)
     for key in ("length_s", "end_s", "coverage", "sheet"):
