@@ -96,6 +96,52 @@ echo "[  PASSED  ] 1 test."
         lines = [l for l in p.stdout.splitlines() if l.startswith("PLATFORM FLAKE RETRY Prog on %s: " % release)]
         check(what + ": retry lines", len(lines), retries)
 
+# platform_flake.sh --hang wine-preroll-hang: (release, the backtraces hold
+# the fault's signature, runs that hang) -> runs made, exit status, retry
+# lines, the line that ended a hung run. A run that hangs prints a line and
+# then nothing for 8 s, and fails unless it was ended.
+PRELOAD = "=>0 0x04ae8309 wg_parser_connect+0x49(parser=<is not available>) [dlls\\winegstreamer\\main.c:107]"
+HANGS = [
+    ("wine-8.0", PRELOAD, 1, 2, 0, 1, True),
+    ("wine-10.0", PRELOAD, 1, 2, 0, 1, True),
+    ("wine-8.0", PRELOAD, 3, 3, 137, 2, True),  # at most twice more
+    ("wine-9.0", PRELOAD, 1, 1, 137, 0, True),  # a release the fault was not measured on: it stands
+    ("wine-8.0", "=>0 0x7bc5f3a2 NtWaitForSingleObject+0xa in ntdll", 1, 1, 1, 0, False),  # a slow run, not the fault
+    ("wine-8.0", PRELOAD, 0, 1, 0, 0, False),
+]
+with tempfile.TemporaryDirectory() as work:
+    run = os.path.join(work, "wine-run")
+    with open(run, "w") as f:
+        f.write("""#!/bin/sh
+case "$1" in *PlatformVersion*) echo "$FAKE_RELEASE"; exit 0 ;; esac
+n=$(cat "$FAKE_COUNT" 2>/dev/null || echo 0); n=$((n + 1)); echo $n >"$FAKE_COUNT"
+echo "case: a file cut off half way"
+if [ "$n" -le "$FAKE_HANGS" ]; then sleep 8; echo "[  FAILED  ] 1 test."; exit 1; fi
+echo "[  PASSED  ] 1 test."
+""")
+    os.chmod(run, 0o755)
+    with open(os.path.join(work, "winedbg"), "w") as f:
+        f.write('#!/bin/sh\nprintf "Backtracing for thread 0024 in process 0020\\n%s\\n" "$FAKE_BT"\n')
+    os.chmod(os.path.join(work, "winedbg"), 0o755)
+    for release, bt, hanging, runs, status, retries, ended in HANGS:
+        count = os.path.join(work, "count")
+        if os.path.exists(count):
+            os.remove(count)
+        env = dict(os.environ, FAKE_RELEASE=release, FAKE_BT=bt, FAKE_HANGS=str(hanging), FAKE_COUNT=count,
+                   MOVIE_HANG_SILENCE="2", MOVIE_HANG_AGAIN="1", MOVIE_WINEPREFIX=work,
+                   PATH=work + os.pathsep + os.environ["PATH"])
+        p = subprocess.run(["sh", os.path.join(scripts, "platform_flake.sh"), "--hang", "wine-preroll-hang", run,
+                            "PlatformVersion.exe", "Prog.exe"], capture_output=True, text=True, env=env, timeout=120)
+        what = "platform_flake.sh --hang on %s, %d hanging run(s), backtrace %r" % (release, hanging, bt[:30])
+        check(what + ": runs", int(open(count).read()), runs)
+        check(what + ": exit status", p.returncode, status)
+        lines = [l for l in p.stdout.splitlines()
+                 if l.startswith("PLATFORM FLAKE RETRY Prog on %s: wine-preroll-hang, " % release)]
+        check(what + ": retry lines", len(lines), retries)
+        check(what + ": said hung and ended", any(l.startswith("platform_flake.sh: Prog has printed nothing for ") and
+                                                  "wg_parser_connect" in l and l.endswith(": ended")
+                                                  for l in p.stdout.splitlines()), ended)
+
 # wine_exit.sh: (release, exit status, the output whole) -> taken for the
 # platform's fault, and the line that says which
 EXITS = [
