@@ -135,6 +135,25 @@ TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
 
     ChildReader quiet;
     EXPECT_EQ(quiet.Excerpt(), "");
+
+    // the sound library's lines of a machine without a sound card hold
+    // "error:" and come from every player: the note quotes what came after
+    // them, or, where nothing names the fault, the last other lines
+    const std::string alsa =
+        "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+        "ALSA lib conf.c:5180:(_snd_config_evaluate) function snd_func_card_inum returned error: No such file or "
+        "directory\n"
+        "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n";
+    ChildReader crashed;
+    const std::string crash = "wine: Unhandled page fault on read access to 00000000 at address 7BC2A1F0 (thread 0024), "
+                              "starting debugger...";
+    printed = alsa + crash + "\n" + alsa;
+    crashed.Feed(printed.data(), printed.size());
+    EXPECT_EQ(crashed.Excerpt(), crash);
+    ChildReader onlyNoise;
+    printed = "player: window made\n" + alsa + "player: file opened\n" + alsa;
+    onlyNoise.Feed(printed.data(), printed.size());
+    EXPECT_EQ(onlyNoise.Excerpt(), "player: window made | player: file opened");
 }
 
 TEST(ChildReader, ALongExcerptIsCutAtACharacter)

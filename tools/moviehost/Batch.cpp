@@ -35,6 +35,16 @@ bool Contains(const std::string& text, const char* word)
     return text.find(word) != std::string::npos;
 }
 
+// The sound library's account of a machine without a sound card ("ALSA lib
+// confmisc.c:855:(parse_card) cannot find card '0'", "... returned error: No
+// such file or directory"), printed by every player there as it opens the
+// device: it names no fault of the player's, so no note quotes it (the
+// verdict says the machine has no sound device).
+bool SoundLibraryNoise(const std::string& line)
+{
+    return line.compare(0, 9, "ALSA lib ") == 0;
+}
+
 // The readable form of a child's bytes: valid UTF-8 kept, tabs as spaces,
 // every other byte that is no text '?'.
 std::string Readable(const std::string& bytes)
@@ -84,7 +94,7 @@ void ChildReader::Line(std::string line, std::vector<std::pair<std::string, std:
     // debugger's list of modules after it can be longer than what is kept.
     // A known fault of the platform's line names it best of all, whatever
     // came after it (the crash it led to): the judge reads that fault in it.
-    if (telling_rank_ >= 0) {
+    if (telling_rank_ >= 0 && !SoundLibraryNoise(line)) {
         const std::string head = line.substr(0, kExcerptChars * 8);
         for (const PlatformFault& fault : PlatformFaults()) {
             const size_t at = SignatureAt(fault, head);
@@ -94,7 +104,9 @@ void ChildReader::Line(std::string line, std::vector<std::pair<std::string, std:
             break;
         }
     }
-    for (int rank = 0; rank < telling_rank_ && rank < static_cast<int>(sizeof kTelling / sizeof *kTelling); ++rank) {
+    for (int rank = 0; !SoundLibraryNoise(line) && rank < telling_rank_ &&
+                       rank < static_cast<int>(sizeof kTelling / sizeof *kTelling);
+         ++rank) {
         const size_t at = line.find(kTelling[rank]);
         if (at != std::string::npos) {
             telling_ = line.substr(at, 4 * kExcerptChars);
@@ -118,7 +130,7 @@ std::string ChildReader::Excerpt() const
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty() && !SoundLibraryNoise(line)) lines.push_back(line);
         start = end + 1;
     }
     // The line that names the fault, or else the last lines.
