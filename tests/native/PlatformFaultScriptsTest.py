@@ -73,16 +73,23 @@ FLAKES = [
     ("wine-10.0", X_SHM, 1, 1, 1, 0),  # a flake of Wine 8.0's only
     ("wine-10.0", "free(): invalid pointer", 1, 1, 1, 0),
 ]
-with tempfile.TemporaryDirectory() as work:
-    run = os.path.join(work, "wine-run")
-    with open(run, "w") as f:
+def wine_run(work, runs):
+    """A stand-in for wine-run in WORK: it answers the platform's name, counts
+    the runs of the program in $FAKE_COUNT and then does as RUNS says (sh)."""
+    path = os.path.join(work, "wine-run")
+    with open(path, "w") as f:
         f.write("""#!/bin/sh
 case "$1" in *PlatformVersion*) echo "$FAKE_RELEASE"; exit 0 ;; esac
 n=$(cat "$FAKE_COUNT" 2>/dev/null || echo 0); n=$((n + 1)); echo $n >"$FAKE_COUNT"
-if [ "$n" -le "$FAKE_FAILS" ]; then printf '%s\\n' "$FAKE_OUT"; exit 1; fi
+""" + runs)
+    os.chmod(path, 0o755)
+    return path
+
+
+with tempfile.TemporaryDirectory() as work:
+    run = wine_run(work, """if [ "$n" -le "$FAKE_FAILS" ]; then printf '%s\\n' "$FAKE_OUT"; exit 1; fi
 echo "[  PASSED  ] 1 test."
 """)
-    os.chmod(run, 0o755)
     for release, printed, failing, runs, status, retries in FLAKES:
         count = os.path.join(work, "count")
         if os.path.exists(count):
@@ -110,16 +117,10 @@ HANGS = [
     ("wine-8.0", PRELOAD, 0, 1, 0, 0, False),
 ]
 with tempfile.TemporaryDirectory() as work:
-    run = os.path.join(work, "wine-run")
-    with open(run, "w") as f:
-        f.write("""#!/bin/sh
-case "$1" in *PlatformVersion*) echo "$FAKE_RELEASE"; exit 0 ;; esac
-n=$(cat "$FAKE_COUNT" 2>/dev/null || echo 0); n=$((n + 1)); echo $n >"$FAKE_COUNT"
-echo "case: a file cut off half way"
+    run = wine_run(work, """echo "case: a file cut off half way"
 if [ "$n" -le "$FAKE_HANGS" ]; then sleep 8; echo "[  FAILED  ] 1 test."; exit 1; fi
 echo "[  PASSED  ] 1 test."
 """)
-    os.chmod(run, 0o755)
     with open(os.path.join(work, "winedbg"), "w") as f:
         f.write('#!/bin/sh\nprintf "Backtracing for thread 0024 in process 0020\\n%s\\n" "$FAKE_BT"\n')
     os.chmod(os.path.join(work, "winedbg"), 0o755)
