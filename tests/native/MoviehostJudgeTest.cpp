@@ -796,6 +796,7 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
     // machine's first picture comes, by default
     const auto endedAt = [](Facts& f, double end) {
         f.screen.samples.clear();
+        f.keepUp.firstPictureAt = -1.0;  // no look saw one
         f.playback.stoppedAt = f.playback.length = end;
     };
     const auto endedAtOnce = [&](Facts& f) { endedAt(f, 0.7); };
@@ -950,6 +951,16 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"video 1 s after its sound, first seen after its start, on an idle machine",
          KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.keepUp.firstPictureAt = 1.2; f.playback.stoppedAt = 5.1; }),
          Verdict::kPlays, {}, {Code::kVideoStartsLate}},
+        {"video 1 s after its sound, first seen at 0.6 s, every look held against its frames after its start",
+         KeptUp([](Facts& f) {
+             Tracks(f, 1.0, 0.0);
+             f.screen.samples.clear();
+             for (double at : {1.1, 1.6, 2.1}) LookAt(f, at, 1.0);
+             f.keepUp.firstPictureAt = 0.6;
+             f.budgets.speed = 3.0;
+             f.playback.stoppedAt = 3.1;
+         }),
+         Verdict::kPartial, {Code::kVideoAheadOfSound}},
         {"video 1 s after its sound, seen ahead of it, on a machine three times slower",
          KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); f.keepUp.firstPictureAt = 0.2; f.budgets.speed = 3.0; f.playback.stoppedAt = 5.1; }),
          Verdict::kPartial, {Code::kVideoAheadOfSound}},

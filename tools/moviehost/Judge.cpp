@@ -348,11 +348,15 @@ bool EditsRule(const Facts& f, std::vector<Reason>& partial)
     if (c.audioStreams > 0 && c.videoStreams > 0 && late >= kStartTolerance) {
         for (const ScreenSample& s : f.screen.samples)
             ahead = ahead || (s.at < c.videoStart - kStartTolerance && s.coverage > 0.0);
+        // the look that first saw a picture is a look too: on a machine that
+        // falls behind, the looks held against the frames may all come after
+        // the video's start, though the picture showed before it
+        const KeepUpFacts& k = f.keepUp;
+        ahead = ahead || (k.measured && k.firstPictureAt >= 0 && k.firstPictureAt < c.videoStart - kStartTolerance);
         if (ahead) partial.push_back(Make(ReasonCode::kVideoAheadOfSound, {}, {late}));
         // no picture before the video's start says nothing on a machine whose
         // first picture may come that late (beside twice the cores of load,
         // a video 1 s after its sound read as shown on time)
-        const KeepUpFacts& k = f.keepUp;
         if (!ahead && k.measured && (k.firstPictureAt < 0 || k.firstPictureAt >= c.videoStart - kStartTolerance) &&
             FirstPictureDue(f) >= c.videoStart)
             AddOnce(partial, Make(ReasonCode::kMachineFirstPictureLate, {}, {std::max(0.0, k.firstPictureAt), kFirstPictureKeptUp}));
