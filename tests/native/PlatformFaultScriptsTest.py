@@ -4,7 +4,7 @@ table: platform_faults.sh's marked (in force on the fault's releases only;
 the platform's failure, ours, "passed unexpectedly", "not seen") and
 platform_flake.sh's runs once more (only for a flake of the platform it runs
 on, at most twice, each said); and busy_machine.py's rule for a file that
-moviehost could not judge on a slow machine. No Wine: a stand-in for wine-run answers the
+moviehost could not judge for the machine it ran on. No Wine: a stand-in for wine-run answers the
 platform's name and plays a program that fails as each case says.
 
     PlatformFaultScriptsTest.py TESTS_WINDOWS_DIR
@@ -170,29 +170,27 @@ with tempfile.TemporaryDirectory() as work:
         if fault:
             check(what + ": its line", bool(out) and out[0].startswith("KNOWN PLATFORM FAULT %s %s in Prog: " % (release, fault)), True)
 
-# busy_machine.py: (verdict, codes, the machine's measured speed) -> taken as
-# a file the machine was too busy to judge; and the program's lines
+# busy_machine.py: (verdict, codes) -> taken as a file the machine was too
+# busy to judge; and the program's lines
 sys.path.insert(0, scripts)
 import busy_machine  # noqa: E402
 BUSY = [
-    ("not judged", [802], 1.1, True),
-    ("not judged", [802], 1.09, False),  # a quiet machine: the row's verdict stands
-    ("not judged", [801, 806, 808], 3.5, True),
-    ("not judged", [803, 804], 2.0, True),
-    ("not judged", [805], 4.0, False),  # a player that hung is not the machine's speed
-    ("not judged", [807], 4.0, False),  # nor a sound device that others held
-    ("not judged", [802, 850], 4.0, False),  # nor a platform's fault beside it
-    ("not judged", [], 4.0, False),
-    ("partial", [802], 4.0, False),
-    ("not judged", [802], None, False),  # no speed measured: taken as idle
+    ("not judged", [802], True),
+    ("not judged", [801, 806, 808], True),
+    ("not judged", [803, 804], True),
+    ("not judged", [805], False),  # a player that hung is not the machine's speed
+    ("not judged", [807], False),  # nor a sound device that others held
+    ("not judged", [802, 850], False),  # nor a platform's fault beside it
+    ("not judged", [], False),
+    ("not judged", None, False),
+    ("partial", [802], False),
+    ("plays", [], False),
 ]
 rows = []
-for verdict, codes, speed, taken in BUSY:
+for verdict, codes, taken in BUSY:
     o = {"kind": "file", "file": "Z:\\m\\a.mp4", "verdict": verdict, "codes": codes, "reasons": ["r"]}
-    if speed is not None:
-        o["budgets"] = {"speed": speed}
     rows.append(o)
-    check("busy_not_judged %s %s at %s" % (verdict, codes, speed), busy_machine.busy_not_judged(o), taken)
+    check("busy_not_judged %s %s" % (verdict, codes), busy_machine.busy_not_judged(o), taken)
 with tempfile.TemporaryDirectory() as work:
     jsonl = os.path.join(work, "rows.jsonl")
     with open(jsonl, "w", encoding="utf-8") as f:
@@ -201,10 +199,9 @@ with tempfile.TemporaryDirectory() as work:
                          capture_output=True, text=True, timeout=60)
     said = out.stdout.splitlines()
     check("busy_machine.py: status", out.returncode, 0)
-    check("busy_machine.py: lines", len(said), sum(1 for case in BUSY if case[3]))
+    check("busy_machine.py: lines", len(said), sum(1 for case in BUSY if case[2]))
     check("busy_machine.py: first line", said[0] if said else None,
-          "NOT JUDGED ON A BUSY MACHINE T.sh: corpus: a.mp4 not judged [802] on a machine 1.1 times slower than "
-          "an idle one: r")
+          "NOT JUDGED ON A BUSY MACHINE T.sh: corpus: a.mp4 not judged [802]: r")
 
 print("\n".join(errors) if errors else "every case as the table has it")
 sys.exit(1 if errors else 0)

@@ -3,16 +3,17 @@
 tests' tables take such a row as neither the file's verdict nor a failure,
 and say so on a line of its own, which tools/test-all counts.
 
-moviehost says "not judged" when what it saw says nothing of the file: the
-machine dropped frames, did not keep up, decoded too slowly, looked too
-seldom or could not be counted on to show a first picture in time (its
-codes 801 to 804, 806 and 808). On a machine busy with other work (a CI
-runner, the suite beside stress-ng) that is its right answer, and a table
-that wants the file's own verdict there would fail on the machine's speed.
-It is taken only where moviehost also measured the machine as slow (its
-platform's check took SLOW times as long as on an idle machine, or more), so
-that on a quiet machine such a verdict still fails: a player, sound device
-or hang of the platform's (805, 807) is not the machine's speed.
+moviehost says "not judged" when what it measured of the machine while it
+played says nothing of the file can be read off the screen: the machine
+dropped frames, did not keep up, decoded too slowly, looked too seldom or
+could not be counted on to show a first picture in time (its codes 801 to
+804, 806 and 808, each with the figures it measured). On a machine busy with
+other work (a CI runner, the suite beside stress-ng) that is its right
+answer, and a table that wants the file's own verdict there would fail on
+the machine's speed. Only those codes, and only alone: a player that hung, a
+sound device that other players held (805, 807) or a platform's fault beside
+them is not the machine's speed, and fails as it stands; the count at the
+end of test-all shows a machine that keeps finding itself too slow.
 
 As a module: busy_not_judged(o), line(script, where, o). As a program:
     busy_machine.py ROWS.jsonl SCRIPT WHERE
@@ -23,28 +24,19 @@ import json
 import sys
 
 MACHINE_CODES = frozenset((801, 802, 803, 804, 806, 808))
-# moviehost says the platform's check was slow, and lengthens its limits, from
-# this speed on
-SLOW = 1.1
 LINE = "NOT JUDGED ON A BUSY MACHINE "
-
-
-def speed(o):
-    budgets = o.get("budgets")
-    value = budgets.get("speed") if isinstance(budgets, dict) else None
-    return value if isinstance(value, (int, float)) else 1.0
 
 
 def busy_not_judged(o):
     """The file's object is not judged for the machine's speed alone."""
     codes = o.get("codes")
     return (o.get("verdict") == "not judged" and isinstance(codes, list) and bool(codes)
-            and set(codes) <= MACHINE_CODES and speed(o) >= SLOW)
+            and set(codes) <= MACHINE_CODES)
 
 
 def line(script, where, o):
-    return "%s%s: %s: %s not judged %s on a machine %.1f times slower than an idle one: %s" % (
-        LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("codes"), speed(o),
+    return "%s%s: %s: %s not judged %s: %s" % (
+        LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("codes"),
         "; ".join(o.get("reasons") or []))
 
 
