@@ -146,7 +146,10 @@ marked wine10-rectangle 'shows wine10-rectangle "$work/full.out"' \
     expect_text full "10 files: 6 play, 2 partial, 2 do not play"
 # the platform reads the cut AVI's length from what is left: about half a second
 block full "check-cut.avi" | grep -q "holds only 0\.[3-7][0-9] s" || fail "full: the cut AVI's length is not about 0.5 s"
-block full "check-cut.mp4" | grep -q "ends at 1\.[0-9][0-9] s of its 4\.00 s" || fail "full: the cut file's end is not about 1.7 s"
+# where its data ends, about 1.7 s after Play on an idle machine, read later
+# on a busy one (2.08 s beside twice the cores of load), far from its 4 s
+block full "check-cut.mp4" | grep -Eq "ends at [12]\.[0-9][0-9] s of its 4\.00 s" ||
+    fail "full: the cut file's end is not where its data ends (about 1.7 s, under 3 s)"
 grep -q "file 3 of 10: " "$work/full.out" || fail "full: no 'file 3 of 10'"
 grep -q "playing: .*(file 3 of 10)" "$work/full.out" || fail "full: no progress line with 'file 3 of 10'"
 sheets=$(ls "$work/shots" | grep -c 'intro\.mp4-.*\.png$')
