@@ -916,7 +916,8 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"ended before a picture, after one look", KeptUp([&](Facts& f) { endedAtOnce(f); f.keepUp.passesBeforePicture = 1; }),
          Verdict::kNotJudged, {Code::kMachineLookedTooLate}, {}, "only 1 time in that while"},
         // an end sooner than a first picture was due: half a second on an idle
-        // machine, times the speed the platform's own check measured
+        // machine; on one whose platform check ran 1.1 times slower or more,
+        // that times the speed measured, twice
         {"ended before a picture when one was due", KeptUp([&](Facts& f) { endedAt(f, 0.51); }),
          Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
         {"ended before a picture, before one was due",
@@ -925,11 +926,17 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
          "it read as ended 0.50 s after Play before any picture was seen, sooner than this machine can be counted on "
          "to show a first picture (by 0.50 s after Play"},
         {"ended before a picture on a machine twice as slow, before one was due",
-         KeptUp([&](Facts& f) { endedAt(f, 0.99); f.budgets.speed = 2.0; }), Verdict::kNotJudged,
-         {Code::kMachineEndedBeforeFirstPicture}, {}, "(by 1.00 s after Play"},
+         KeptUp([&](Facts& f) { endedAt(f, 1.99); f.budgets.speed = 2.0; }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}, {}, "(by 2.00 s after Play"},
         {"ended before a picture on a machine twice as slow, when one was due",
-         KeptUp([&](Facts& f) { endedAt(f, 1.01); f.budgets.speed = 2.0; }),
+         KeptUp([&](Facts& f) { endedAt(f, 2.01); f.budgets.speed = 2.0; }),
          Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
+        {"ended before a picture on a machine not quite measured as slow, when one was due",
+         KeptUp([&](Facts& f) { endedAt(f, 0.51); f.budgets.speed = 1.09; }),
+         Verdict::kDoesNotPlay, {Code::kEndedBeforePicture}},
+        {"ended before a picture on a machine just measured as slow, before one was due",
+         KeptUp([&](Facts& f) { endedAt(f, 1.09); f.budgets.speed = 1.1; }), Verdict::kNotJudged,
+         {Code::kMachineEndedBeforeFirstPicture}, {}, "(by 1.10 s after Play"},
         {"ended before a picture where the video starts late, before one was due",
          KeptUp([&](Facts& f) { endedAt(f, 1.2); Tracks(f, 0.8, 0.0); }), Verdict::kNotJudged,
          {Code::kMachineEndedBeforeFirstPicture}, {Code::kVideoStartsLate}},
@@ -947,6 +954,10 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"video 1 s after its sound, first seen after its start, on a machine three times slower",
          KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.keepUp.firstPictureAt = 1.2; f.budgets.speed = 3.0;
                                f.playback.stoppedAt = 5.1; }),
+         Verdict::kNotJudged, {Code::kMachineFirstPictureLate}, {Code::kVideoStartsLate}},
+        {"video 1 s after its sound, first seen at 1.12 s, on a machine measured 1.99 times slower",
+         KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.2); f.keepUp.firstPictureAt = 1.12; f.budgets.speed = 1.99;
+                               f.playback.stoppedAt = 3.1; }),
          Verdict::kNotJudged, {Code::kMachineFirstPictureLate}, {Code::kVideoStartsLate}},
         {"video 1 s after its sound, first seen after its start, on an idle machine",
          KeptUp([](Facts& f) { Tracks(f, 1.0, 0.0); BlackUntil(f, 1.0); f.keepUp.firstPictureAt = 1.2; f.playback.stoppedAt = 5.1; }),

@@ -213,9 +213,15 @@ bool MachineFellBehind(const Facts& f, Reason& why)
 }
 
 // How long after where its video starts this machine can be counted on to
-// show a first picture: an idle machine's half second, times how many times
-// slower it ran the platform's own check.
-double FirstPictureDue(const Facts& f) { return kFirstPictureKeptUp * std::max(1.0, f.budgets.speed); }
+// show a first picture: an idle machine's half second; on a slow one, that
+// times how many times slower it ran the platform's own check, and twice
+// that, as a busy machine's first picture comes later than its check's
+// speed alone says.
+double FirstPictureDue(const Facts& f)
+{
+    const double speed = f.budgets.speed;
+    return speed < kSlowMachine ? kFirstPictureKeptUp : kFirstPictureKeptUp * speed * kFirstPictureSlowMargin;
+}
 
 // A reason of the machine's said once, however many observations it withheld.
 void AddOnce(std::vector<Reason>& reasons, const Reason& r)

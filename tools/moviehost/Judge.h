@@ -41,6 +41,13 @@ constexpr double kLongestCaptureKeptUp = 0.10;
 // behind: beside stress-ng and eight players at once, check-image.mp4's came
 // at 1.0 s, and its one look read as damaged (it ends early, alone).
 constexpr double kFirstPictureKeptUp = 0.5;
+// On a machine whose platform check ran this many times slower than an idle
+// one, or more, its first picture is not counted on by the idle half second
+// times that speed but by twice that: four players of a video 1 s after its
+// sound, beside stress-ng, showed their first picture at up to 1.12 s where
+// the check had measured 2.0, and up to 1.43 s at 2.7.
+constexpr double kSlowMachine = 1.1;
+constexpr double kFirstPictureSlowMargin = 2.0;
 // An end this much short of the length, on a machine that fell behind, is
 // not taken for on time, however much within the margin of an early end.
 constexpr double kEndShortOnABusyMachine = 0.1;
