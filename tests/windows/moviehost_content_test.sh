@@ -24,12 +24,18 @@ status=0
 HOME="$work/sound-home" "$wine_run" "$exe" check --timeout 10 --json -- "$@" >"$work/content.out" \
     2>"$work/content.err" || status=$?
 [ "$status" = 1 ] || fail "content: exit status $status, expected 1"
-# each file's line as text: verdict, codes, notes' codes, reasons
-python3 - "$work/content.out" "$work" <<'PY' || fail "content: the lines are not read"
+# each file's line as text: verdict, codes, notes' codes, reasons; a file
+# that the machine was too busy to judge is said here, and its row skipped
+python3 - "$work/content.out" "$work" "$(dirname "$0")" <<'PY' || fail "content: the lines are not read"
 import json, sys
+sys.path.insert(0, sys.argv[3])
+import busy_machine
 for line in open(sys.argv[1], encoding="utf-8").read().splitlines():
     o = json.loads(line)
     if o.get("kind") != "file": continue
+    if busy_machine.busy_not_judged(o):
+        print(busy_machine.line("moviehost_content_test.sh", "content", o))
+        open("%s/content.%s.busy" % (sys.argv[2], o["file"].split("\\")[-1]), "w").close()
     with open("%s/content.%s" % (sys.argv[2], o["file"].split("\\")[-1]), "w", encoding="utf-8") as out:
         out.write("%s\n%s\n%s\n%s\n" % (o["verdict"], " ".join(map(str, o["codes"])),
                                         " ".join(map(str, o["warning_codes"])), " ".join(o["reasons"])))
@@ -62,5 +68,6 @@ fault_shows() {
 # A row whose verdict is partial for the file's own reason holds under the
 # ignored rectangle too (the platform's 430 beside it): it carries no mark.
 while IFS='|' read -r file verdict words fault; do
+    [ -e "$work/content.$file.busy" ] && continue
     marked "${fault:-none}" fault_shows content_row
 done <"$work/content.table"

@@ -139,7 +139,7 @@ check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle|wine10-rec
 café.mp4|plays||wine10-rectangle
 a\intro.mp4|plays|sheet:|wine10-rectangle
 notes.avi|does not play|it is not a movie, or there is no decoder|
-check-cut.avi|partial|result:     partial: the file declares 4.00 s but holds only 0.|wine10-avi-window
+check-cut.avi|partial|the file declares 4.00 s but holds only 0.|wine10-avi-window
 check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|wine-preroll-hang
 EOF
 marked wine10-rectangle 'shows wine10-rectangle "$work/full.out"' \
