@@ -862,6 +862,23 @@ TEST(MoviehostJudgeTest, WhatAMachineThatFellBehindCannotShowJudgesNothing)
         {"the first picture late, the end shorter: the early end may be the machine's",
          KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.69; f.playback.stoppedAt = 3.85; }), Verdict::kNotJudged,
          {Code::kMachineFirstPictureLate}},
+        // an end counted from a first picture later than an idle machine's:
+        // a GIF's one frame ends 0.12 s after it is shown, however late that is
+        {"a GIF named .mp4, its first picture at 0.45 s, ended 0.12 s after it",
+         KeptUp([](Facts& f) {
+             f.container.format = FileFormat::kGif;
+             f.keepUp.firstPictureAt = 0.45;
+             f.playback.length = 1.0;
+             f.playback.stoppedAt = 0.57;
+         }),
+         Verdict::kPartial, {Code::kEndsEarlyOtherFormat}},
+        {"the first picture at 0.45 s, the end at the length: it plays",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.45; f.playback.stoppedAt = 4.0; }), Verdict::kPlays, {}},
+        {"the first picture at 0.45 s, the end 0.4 s short after Play: 0.6 s short after the picture",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.45; f.playback.stoppedAt = 3.6; }), Verdict::kPartial,
+         {Code::kEndsEarly}},
+        {"the first picture as an idle machine's, the end 0.4 s short after Play: it plays",
+         KeptUp([](Facts& f) { f.keepUp.firstPictureAt = 0.25; f.playback.stoppedAt = 3.6; }), Verdict::kPlays, {}},
         {"the first picture on time, the end as short: the end judges", KeptUp([](Facts& f) { f.playback.stoppedAt = 3.6; }),
          Verdict::kPlays, {}},
         {"a pass too long, the end short within the margin", KeptUp([](Facts& f) { f.keepUp.longestPass = 0.3; f.playback.stoppedAt = 3.6; }),

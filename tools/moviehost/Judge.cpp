@@ -223,6 +223,25 @@ double FirstPictureDue(const Facts& f)
     return speed < kSlowMachine ? kFirstPictureKeptUp : kFirstPictureKeptUp * speed * kFirstPictureSlowMargin;
 }
 
+// An end short of the length after Play, and far short of it counted from
+// the first picture, less an idle machine's wait for one: the first picture
+// came later than an idle machine's, but within what a machine that keeps
+// up shows (beyond it the machine is not judged). A movie whose frames start
+// with its first picture ends that much later after Play, and an early end
+// moves with it (a GIF's one frame, shown 0.45 s after Play on 2 busy cores,
+// ended 0.12 s later, 0.57 s into its 1 s). A movie that plays to its length
+// after Play is never taken for one, nor is anything on an idle machine.
+bool EarlyAfterFirstPicture(const Facts& f, double end, double late)
+{
+    const KeepUpFacts& k = f.keepUp;
+    const double length = f.playback.length - late;
+    const double videoStart = std::max(0.0, f.container.videoStart);
+    const double delay = k.firstPictureAt - videoStart - kFirstPictureIdle;
+    if (!k.measured || k.firstPictureAt < 0 || delay <= 0 || k.firstPictureAt - videoStart > kFirstPictureKeptUp)
+        return false;
+    return end < length - kEndShortOnABusyMachine && FarShort(end - delay, length);
+}
+
 // A reason of the machine's said once, however many observations it withheld.
 void AddOnce(std::vector<Reason>& reasons, const Reason& r)
 {
@@ -602,7 +621,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         partial.push_back(Make(ReasonCode::kDeclaresLonger, {}, {c.declaredLength, p.length}));
         cutSeen = true;
     }
-    if (j.hasEnd && p.hasLength && FarShort(j.end, p.length - late)) {
+    if (j.hasEnd && p.hasLength && (FarShort(j.end, p.length - late) || EarlyAfterFirstPicture(f, j.end, late))) {
         if (isOtherFormat) {
             // no cut to blame: the file is not what its name says
             otherFormat.numbers = {j.end, p.length};

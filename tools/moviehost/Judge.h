@@ -41,6 +41,9 @@ constexpr double kLongestCaptureKeptUp = 0.10;
 // behind: beside stress-ng and eight players at once, check-image.mp4's came
 // at 1.0 s, and its one look read as damaged (it ends early, alone).
 constexpr double kFirstPictureKeptUp = 0.5;
+// What an idle machine's first picture takes at most, past where the video
+// starts (the 0.12 to 0.22 s above).
+constexpr double kFirstPictureIdle = 0.25;
 // On a machine whose platform check ran this many times slower than an idle
 // one, or more, its first picture is not counted on by the idle half second
 // times that speed but by twice that: four players of a video 1 s after its
