@@ -142,8 +142,14 @@ notes.avi|does not play|it is not a movie, or there is no decoder|
 check-cut.avi|partial|the file declares 4.00 s but holds only 0.|wine10-avi-window
 check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|wine-preroll-hang
 EOF
+# the cut file's player that hung in the platform's parser (its row's fault,
+# met above) leaves that file not judged, and the count says so
+block full "check-cut-noindex.mp4" >"$work/row.out"
+summary="10 files: 6 play, 2 partial, 2 do not play"
+! fault_in_force wine-preroll-hang || ! shows wine-preroll-hang "$work/row.out" ||
+    summary="10 files: 6 play, 2 partial, 1 does not play, 1 not judged"
 marked wine10-rectangle 'shows wine10-rectangle "$work/full.out"' \
-    expect_text full "10 files: 6 play, 2 partial, 2 do not play"
+    expect_text full "$summary"
 # the platform reads the cut AVI's length from what is left: about half a second
 block full "check-cut.avi" | grep -q "holds only 0\.[3-7][0-9] s" || fail "full: the cut AVI's length is not about 0.5 s"
 # where its data ends, about 1.7 s after Play on an idle machine, read later
