@@ -621,7 +621,12 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         partial.push_back(Make(ReasonCode::kDeclaresLonger, {}, {c.declaredLength, p.length}));
         cutSeen = true;
     }
-    if (j.hasEnd && p.hasLength && (FarShort(j.end, p.length - late) || EarlyAfterFirstPicture(f, j.end, late))) {
+    // an early end that only the count from a late first picture shows is
+    // said by the file's cut, where the file shows one: that names it best
+    Reason cutInFile{};
+    const bool earlyFromPlay = FarShort(j.end, p.length - late);
+    if (j.hasEnd && p.hasLength &&
+        (earlyFromPlay || (EarlyAfterFirstPicture(f, j.end, late) && !(c.runsPastEnd && CutOffReason(c, cutInFile))))) {
         if (isOtherFormat) {
             // no cut to blame: the file is not what its name says
             otherFormat.numbers = {j.end, p.length};
