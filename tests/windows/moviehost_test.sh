@@ -121,7 +121,9 @@ run full check --timeout 120 --screenshot "$(winpath "$work/shots")" -- \
     "$(winpath "$media/check-cut-noindex.mp4")"
 watch_stop "$work/full.bt"
 [ "$status" = 1 ] || fail "full: exit status $status, expected 1"
-# the last column: the known platform fault that the row's check meets
+# the last column: the known platform fault that the row's check meets (the
+# cut AVI has none: its own fault, the 4 s its header declares, is named
+# beside Wine 10's renderer in a window of its own, and its row holds there)
 row() {
     printf '%s\n' "$out" | grep -qF "result:     $verdict" || { fail "full: $file is not '$verdict'"; printf '%s\n' "$out"; }
     [ -z "$words" ] || printf '%s\n' "$out" | grep -qF -- "$words" || { fail "full: $file: missing '$words'"; printf '%s\n' "$out"; }
@@ -139,7 +141,7 @@ check-fade.mp4|plays|picture:    covers 100% of the 800x600 rectangle|wine10-rec
 café.mp4|plays||wine10-rectangle
 a\intro.mp4|plays|sheet:|wine10-rectangle
 notes.avi|does not play|it is not a movie, or there is no decoder|
-check-cut.avi|partial|the file declares 4.00 s but holds only 0.|wine10-avi-window
+check-cut.avi|partial|the file declares 4.00 s but holds only 0.|
 check-cut-noindex.mp4|does not play|result:     does not play: the file ends inside its data and has no index ('moov' box): it was cut off|wine-preroll-hang
 EOF
 # the cut file's player that hung in the platform's parser (its row's fault,
