@@ -142,9 +142,11 @@ crashed = [o for o in four[1:] if o.get("file", "").endswith("crash.mp4")]
 if not crashed or 603 not in crashed[0].get("codes", []): bad("the crashed player's row is not its crash:", crashed)
 
 # The report's page is the same page (its figures aside, and what a crashed
-# player's debugger had printed, above).
+# player's debugger had printed, above: up to the end of its note, the word
+# breaks the page puts into long words in it too, as in "elf_<wbr>search").
 pages = [re.sub(r"[0-9]+(\.[0-9]+)?", "#",
-                re.sub(r"(the player last printed: )[^<]*", r"\1", open("%s/report%d/index.html" % (work, j), encoding="utf-8").read()))
+                re.sub(r"(the player last printed: )(?:[^<]|<wbr>)*", r"\1",
+                       open("%s/report%d/index.html" % (work, j), encoding="utf-8").read()))
          for j in (1, 4)]
 if again[1] != again[4]:
     # a file checked again has its row last: the pages' orders differ by it
