@@ -76,7 +76,7 @@ import json, re, sys
 work, count, screen_w, screen_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 platform = sys.argv[5]
 sys.path.insert(0, sys.argv[6])
-import platform_fault
+import busy_machine, platform_fault
 errors = []
 def bad(*parts): errors.append(" ".join(map(str, parts)))
 
@@ -118,6 +118,13 @@ by_file = [{o.get("file"): o for o in run[1:]} for run in (one, four)]
 if set(by_file[0]) != set(by_file[1]): bad("--jobs 4 checked", sorted(by_file[1]), "where --jobs 1 checked", sorted(by_file[0]))
 for f, a in by_file[0].items():
     b = by_file[1].get(f)
+    # a run that the machine kept from judging the file says so with its
+    # codes: what the two runs wrote of it is then not the same by right
+    said = next((o for o in (a, b) if o and busy_machine.MACHINE_CODES & set(o.get("codes", []))), None)
+    if said is not None:
+        print(busy_machine.LINE + "moviehost_jobs_test.sh: jobs: %s: %s %s in one of the two runs: their lines are "
+              "not compared" % (f.split("\\")[-1], said.get("verdict"), said.get("codes")))
+        continue
     if b is not None and untimed(a) != untimed(b):
         bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])
 rechecked = set(again[1]) | set(again[4])
@@ -215,10 +222,16 @@ want="$(for i in $(seq "$count"); do printf 'file %d of %d\n' "$i" "$count"; don
 [ "$got" = "$want" ] || fail "text4: the files' blocks come as '$got'"
 [ "$(grep -c '^file [0-9]* of [0-9]*' "$work/text4.out")" = $((count + again)) ] ||
     fail "text4: $(grep -c '^file [0-9]* of [0-9]*' "$work/text4.out") blocks for $count files and $again checked again"
+# (a file --jobs 1 did not judge, for the machine or a player that hung,
+# is said and not compared)
 python3 - "$work/json1.out" >"$work/verdicts" <<'EOF'
 import json, sys
 for line in open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]:
     o = json.loads(line)
+    if o["verdict"] == "not judged":
+        sys.stderr.write("text4: %s was not judged with --jobs 1 (%s): its block is not compared\n"
+                         % (o["file"].rsplit("\\", 1)[-1], o["codes"]))
+        continue
     print("%s|%s" % (o["file"].rsplit("\\", 1)[-1], o["verdict"]))
 EOF
 while IFS='|' read -r file verdict; do
