@@ -149,7 +149,7 @@ TEST(ChildReader, ExcerptNamesTheFaultAndStaysReadable)
                               "starting debugger...";
     printed = alsa + crash + "\n" + alsa;
     crashed.Feed(printed.data(), printed.size());
-    EXPECT_EQ(crashed.Excerpt(), crash);
+    EXPECT_EQ(crashed.Excerpt(), crash.substr(crash.find("Unhandled")));
     ChildReader onlyNoise;
     printed = "player: window made\n" + alsa + "player: file opened\n" + alsa;
     onlyNoise.Feed(printed.data(), printed.size());

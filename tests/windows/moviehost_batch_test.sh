@@ -59,7 +59,10 @@ MOVIEHOST_TEST_CHILD_FAULT="crash:crash.mp4,hang:hang.mp4" "$wine_run" "$faults_
     "$(winpath "$media/quarters.avi")" >"$work/faults.out" 2>"$work/faults.err" || status=$?
 [ "$status" = 1 ] || fail "faults: exit status $status, expected 1"
 # the last column: the known platform fault that the row's check meets; the
-# crashed and the hung player's rows hold on every platform
+# crashed and the hung player's rows hold on every platform (the crash told
+# by the debugger, "Unhandled exception: page fault on write access to
+# 0x00000000", or by Wine itself, "Unhandled page fault on write access to
+# 00000000", where its process ended before the debugger's line came)
 faultrow() {
     printf '%s\n' "$out" | grep -qF -- "$words" || { fail "faults: $file: missing '$words'"; printf '%s\n' "$out"; }
 }
@@ -70,7 +73,8 @@ while IFS='|' read -r file words fault; do
 done <<'EOF'
 quarters.mp4|result:     plays|wine10-rectangle
 crash.mp4|result:     does not play: the player crashed with exit code 0xC0000005|
-crash.mp4|note:       the player last printed: Unhandled exception: page fault on write access to 0x00000000|
+crash.mp4|note:       the player last printed: Unhandled |
+crash.mp4|page fault on write access to |
 hang.mp4|result:     not judged: the player gave no answer within |
 hang.mp4|again:      checked once more at the end of the run, alone|
 quarters.avi|result:     plays|wine10-avi-window

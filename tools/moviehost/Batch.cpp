@@ -29,7 +29,11 @@ constexpr size_t kExcerptChars = 120;  // what a reason quotes whole
 // Words that name a fault, the strongest first: a debugger's "Unhandled
 // exception: page fault ...", a library's "ERROR", the C++ runtime's
 // "terminate called".
-const char* const kTelling[] = {"Unhandled exception", "ERROR", "terminate called", "Assertion", "abort", "fatal", "error:"};
+// Wine's own "Unhandled page fault on write access to 00000000 at address
+// ..., starting debugger..." tells the same crash where the player's process
+// ends before the debugger's line comes.
+const char* const kTelling[] = {"Unhandled exception", "Unhandled page fault", "ERROR", "terminate called", "Assertion",
+                                "abort", "fatal", "error:"};
 bool Contains(const std::string& text, const char* word)
 {
     return text.find(word) != std::string::npos;
