@@ -382,8 +382,8 @@ bool EditsRule(const Facts& f, std::vector<Reason>& partial)
         // no picture before the video's start says nothing on a machine whose
         // first picture may come that late (beside twice the cores of load,
         // a video 1 s after its sound read as shown on time)
-        if (!ahead && k.measured && (k.firstPictureAt < 0 || k.firstPictureAt >= c.videoStart - kStartTolerance) &&
-            FirstPictureDue(f) >= c.videoStart)
+        // (not ahead: no look, the first picture's either, saw one before the start)
+        if (!ahead && k.measured && FirstPictureDue(f) >= c.videoStart)
             AddOnce(partial, Make(ReasonCode::kMachineFirstPictureLate, {}, {std::max(0.0, k.firstPictureAt), kFirstPictureKeptUp}));
     }
     const double trimmed = c.videoEdits.trimmedStart;
