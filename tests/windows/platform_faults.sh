@@ -120,8 +120,7 @@ watch_players() {  # EXE FILE
     last=0
     while [ ! -e "$2.stop" ]; do
         if [ $(($(date +%s) - last)) -ge 20 ] && old_player "$1"; then
-            WINEPREFIX="$watched_prefix" WINEDEBUG=-all timeout 60 winedbg --command "bt all" >"$2.new" 2>&1 </dev/null
-            mv -f "$2.new" "$2"
+            sh "$(dirname "$platform_fault_py")/prefix_backtraces.sh" "$watched_prefix" "$2"
             last=$(date +%s)
         fi
         sleep 2

@@ -77,7 +77,7 @@ run() {
 
 # backtraces FILE: what every thread of the prefix's processes is doing
 backtraces() {
-    WINEPREFIX="$prefix" WINEDEBUG=-all timeout 60 winedbg --command "bt all" >"$1" 2>&1 </dev/null || true
+    sh "$(dirname "$0")/prefix_backtraces.sh" "$prefix" "$1"
 }
 # watch_hang: called every second while the program runs; true once it has
 # hung in the platform (hung: the fault, and the backtrace's line)
