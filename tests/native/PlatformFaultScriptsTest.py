@@ -107,7 +107,8 @@ echo "[  PASSED  ] 1 test."
 # the fault's signature, runs that hang) -> runs made, exit status, retry
 # lines, the line that ended a hung run. A run that hangs prints a line and
 # then nothing for 8 s, and fails unless it was ended.
-PRELOAD = "=>0 0x04ae8309 wg_parser_connect+0x49(parser=<is not available>) [dlls\\winegstreamer\\main.c:107]"
+# (the build path's \t and \b, which sh's echo would take for escapes)
+PRELOAD = "=>0 0x04ae8309 wg_parser_connect+0x49(parser=<is not available>) [Z:\\tmp\\build\\dlls\\winegstreamer\\main.c:107]"
 HANGS = [
     ("wine-8.0", PRELOAD, 1, 2, 0, 1, True),
     ("wine-10.0", PRELOAD, 1, 2, 0, 1, True),
@@ -139,8 +140,9 @@ echo "[  PASSED  ] 1 test."
         lines = [l for l in p.stdout.splitlines()
                  if l.startswith("PLATFORM FLAKE RETRY Prog on %s: wine-preroll-hang, " % release)]
         check(what + ": retry lines", len(lines), retries)
+        check(what + ": retry lines quote the backtrace's line as it is", all(("(%s)" % bt) in l for l in lines), True)
         check(what + ": said hung and ended", any(l.startswith("platform_flake.sh: Prog has printed nothing for ") and
-                                                  "wg_parser_connect" in l and l.endswith(": ended")
+                                                  (": %s: ended" % bt) in l and l.endswith(": ended")
                                                   for l in p.stdout.splitlines()), ended)
 
 # wine_exit.sh: (release, exit status, the output whole) -> taken for the

@@ -14,7 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec "$(dirname "$0")/../../cmake/wine-run" --x-server sh "$0" "$@"
 fi
 src="$1"; build="$2"; work="$3"; movie="$4"; probe="$5"; objdump="$6"
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*"; exit 1; }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 . "$src/tests/windows/wine_exit.sh"
 

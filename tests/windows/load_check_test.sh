@@ -11,7 +11,7 @@
 set -u
 src="$1"; work="$2"; media="$3"
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 rm -rf "$work"; mkdir -p "$work"
 
 # short movies of three verdicts, the shortest that the issue saw turn into

@@ -55,7 +55,7 @@ for jobs in 1 4 again; do
             fail "json1: a player gave no answer (805) where --jobs 4's answered, and no backtrace of it shows the platform's parser hung ($hung): $(grep -c . "$work/players1.bt" 2>/dev/null || echo no) lines of backtraces in $work/players1.bt"
             break
         fi
-        echo "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer in the --jobs 1 run where --jobs 4's answered, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs 1 run once more"
+        printf '%s\n' "PLATFORM FLAKE RETRY MoviehostJobsTest on $platform_version: wine-preroll-hang: $(fault_what wine-preroll-hang): a player gave no answer in the --jobs 1 run where --jobs 4's answered, winegstreamer's wg_parser_connect in its backtrace: $hung: the --jobs 1 run once more"
         jobs=1
     fi
     rm -f "$work/windows$jobs.log"

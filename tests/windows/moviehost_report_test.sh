@@ -9,7 +9,7 @@ wine_run="$1"; exe="$2"; media="$3"; work="$4"; ffmpeg="$5"; chromium="$6"
 ffprobe="$(dirname "$ffmpeg")/ffprobe"
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 # Known platform faults (platform_faults.sh): moviehost names the platform's
 # own faults with codes of their own, and those are the signatures here.

@@ -13,7 +13,7 @@ wine_run="$1"; exe="$2"; media="$3"; work="$4"; chromium="${5:-}"
 part="${MOVIEHOST_TEST_PART:-main}"
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 # Known platform faults: moviehost itself names what the platform did, and
 # that is the signature of a mark here (platform_faults.sh).
 . "$(dirname "$0")/platform_faults.sh"

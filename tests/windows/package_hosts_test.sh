@@ -36,7 +36,7 @@ trap 'rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 . "$src/tests/windows/wine_exit.sh"
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >/dev/null
 zip="$(ls "$work"/cpack/MovieModule-*-win32.zip)"

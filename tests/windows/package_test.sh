@@ -16,7 +16,7 @@ debugzip="${zip%.zip}-debug.zip"
 top="$work/$(basename "$zip" .zip)"
 
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 for f in bin/Movie.dll bin/D3DFramework.dll bin/Animation.dll bin/moviehost.exe \
          bin/libstdc++-6.dll bin/libgcc_s_dw2-1.dll bin/libwinpthread-1.dll \

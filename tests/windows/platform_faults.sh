@@ -79,14 +79,14 @@ marked() {  # FAULT SIGNATURE CHECK...
     marked_fault=""
     marked_failed=$((failures - marked_before))
     if [ "$marked_failed" = 0 ] && fault_some_runs "$fault"; then
-        echo "PLATFORM FAULT NOT SEEN $platform_version $fault in $(basename "$0"): $(fault_what "$fault"): every marked check passed in this run (the fault shows in some runs only) ($*)"
+        printf '%s\n' "PLATFORM FAULT NOT SEEN $platform_version $fault in $(basename "$0"): $(fault_what "$fault"): every marked check passed in this run (the fault shows in some runs only) ($*)"
     elif [ "$marked_failed" = 0 ]; then
         fail "marked with the known platform fault $fault of $platform_version ($(fault_what "$fault")), but passed: the platform behaves otherwise now; drop the mark and its note ($*)"
     elif ! eval "$signature"; then
         fail "the check above is marked with the known platform fault $fault of $platform_version, but its behaviour does not show ($signature): its failure is not the platform's"
     else
         failures=$marked_before
-        echo "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*; the $marked_failed marked failure line(s) above are the platform's)"
+        printf '%s\n' "KNOWN PLATFORM FAULT $platform_version $fault in $(basename "$0"): $(fault_what "$fault") (met by: $*; the $marked_failed marked failure line(s) above are the platform's)"
     fi
 }
 

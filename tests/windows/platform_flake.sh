@@ -72,7 +72,7 @@ run() {
     done
     wait "$pid" || status=$?
     cat "$out" "$out.notes"
-    [ -z "$ended" ] || echo "platform_flake.sh: $(basename "$prog" .exe) aborted in the platform's heap$ended"
+    [ -z "$ended" ] || printf '%s\n' "platform_flake.sh: $(basename "$prog" .exe) aborted in the platform's heap$ended"
 }
 
 # backtraces FILE: what every thread of the prefix's processes is doing
@@ -95,7 +95,7 @@ watch_hang() {
         [ "$(wc -c <"$out")" = "$size" ] || return 1
         if ! grep -qE "$hang_signature" "$out.bt"; then
             {
-                echo "platform_flake.sh: $(basename "$prog" .exe) has printed nothing for $((looked_at - still_since)) s; the threads of its prefix, without the signature of $hang_fault:"
+                printf '%s\n' "platform_flake.sh: $(basename "$prog" .exe) has printed nothing for $((looked_at - still_since)) s; the threads of its prefix, without the signature of $hang_fault:"
                 cat "$out.bt"
             } >>"$out.notes"
             looked_at=never
@@ -109,7 +109,7 @@ watch_hang() {
         return 1
     fi
     hung="$(grep -m1 -E "$hang_signature" "$out.bt" | sed 's/^ *//')"
-    echo "platform_flake.sh: $(basename "$prog" .exe) has printed nothing for $(($(date +%s) - still_since)) s, hung in the platform: its backtraces, taken twice $hang_again s apart, show the signature of $hang_fault: $hung: ended" >>"$out.notes"
+    printf '%s\n' "platform_flake.sh: $(basename "$prog" .exe) has printed nothing for $(($(date +%s) - still_since)) s, hung in the platform: its backtraces, taken twice $hang_again s apart, show the signature of $hang_fault: $hung: ended" >>"$out.notes"
     return 0
 }
 [ -z "$hang_fault" ] || hang_signature="$(python3 "$faults" field "$hang_fault" signature)"
@@ -119,7 +119,7 @@ watch_hang() {
 flake() {
     if [ -n "$hung" ]; then
         python3 "$faults" measured "$hang_fault" "$1" || return 0
-        echo "$hang_fault, $(python3 "$faults" field "$hang_fault" words) ($hung)"
+        printf '%s\n' "$hang_fault, $(python3 "$faults" field "$hang_fault" words) ($hung)"
         return 0
     fi
     found="$(python3 "$faults" found "$1" "$out" flake)" || return 0
@@ -135,7 +135,7 @@ flake() {
         [ -n "$error" ] || return 0
         said="$error"
     fi
-    echo "$name, $(python3 "$faults" field "$name" words) ($said)${ended}"
+    printf '%s\n' "$name, $(python3 "$faults" field "$name" words) ($said)${ended}"
 }
 
 run "$@"
@@ -145,14 +145,14 @@ fault="$(flake "$platform")"
 if [ -z "$fault" ]; then
     # a flake of another release: said, not retried
     other="$(python3 "$faults" found any "$out" flake | sed -n 1p)" || true
-    [ -z "$hung" ] || echo "platform_flake.sh: $hang_fault was not measured on $platform: not retried, the hang stands"
-    [ -n "$other" ] && ! python3 "$faults" measured "$other" "$platform" && echo "platform_flake.sh: the output shows $other, a flake of $(python3 "$faults" field "$other" releases), but on $platform, where it is not a known flake: not retried"
+    [ -z "$hung" ] || printf '%s\n' "platform_flake.sh: $hang_fault was not measured on $platform: not retried, the hang stands"
+    [ -n "$other" ] && ! python3 "$faults" measured "$other" "$platform" && printf '%s\n' "platform_flake.sh: the output shows $other, a flake of $(python3 "$faults" field "$other" releases), but on $platform, where it is not a known flake: not retried"
     exit "$status"
 fi
 # Up to two runs more: in one run of the whole suite the heap abort struck the
 # first run and its retry both, in different cases. Each is said.
 for again in 1 2; do
-    echo "PLATFORM FLAKE RETRY $(basename "$prog" .exe) on $platform: $fault, exit status $status: run once more ($again of 2)"
+    printf '%s\n' "PLATFORM FLAKE RETRY $(basename "$prog" .exe) on $platform: $fault, exit status $status: run once more ($again of 2)"
     run "$@"
     [ "$status" = 0 ] && exit 0
     fault="$(flake "$platform")"

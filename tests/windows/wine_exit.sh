@@ -30,5 +30,5 @@ wine_exit_killed() {  # STATUS SIGNATURE WHAT
     eval "$2" || return 1
     wine_version="$(wine --version 2>/dev/null | sed 's/ .*//')"
     python3 "$wine_exit_faults" measured "$wine_exit_fault" "${wine_version:-wine}" || return 1
-    echo "KNOWN PLATFORM FAULT ${wine_version:-wine} $wine_exit_fault in $3: $(python3 "$wine_exit_faults" field "$wine_exit_fault" words); judged by its output"
+    printf '%s\n' "KNOWN PLATFORM FAULT ${wine_version:-wine} $wine_exit_fault in $3: $(python3 "$wine_exit_faults" field "$wine_exit_fault" words); judged by its output"
 }
