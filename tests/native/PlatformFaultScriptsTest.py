@@ -205,5 +205,23 @@ with tempfile.TemporaryDirectory() as work:
     check("busy_machine.py: first line", said[0] if said else None,
           "NOT JUDGED ON A BUSY MACHINE T.sh: corpus: a.mp4 not judged [802]: r")
 
+# picture_not_judged: (verdict, codes, coverage) -> its own verdict stands,
+# its picture left to the machine
+PICTURE = [
+    ("partial", [808, 305], None, True),
+    ("partial", [808, 305], 1.0, False),  # a picture seen is judged as any other
+    ("partial", [802, 305], None, False),  # only a first picture not due yet leaves none
+    ("not judged", [808], None, False),  # not judged at all: busy_not_judged's
+    ("plays", [], None, False),
+    ("partial", None, None, False),
+]
+for verdict, codes, coverage, taken in PICTURE:
+    o = {"kind": "file", "file": "Z:\\m\\c.avi", "verdict": verdict, "codes": codes, "coverage": coverage,
+         "reasons": ["r", "s"]}
+    check("picture_not_judged %s %s %s" % (verdict, codes, coverage), busy_machine.picture_not_judged(o), taken)
+check("picture_line", busy_machine.picture_line("T.sh", "quick", {"file": "Z:\\m\\c.avi", "verdict": "partial",
+                                                                  "reasons": ["r", "s"]}),
+      "NOT JUDGED ON A BUSY MACHINE T.sh: quick: c.avi: its picture not judged [808], its verdict partial: r; s")
+
 print("\n".join(errors) if errors else "every case as the table has it")
 sys.exit(1 if errors else 0)

@@ -15,7 +15,14 @@ sound device that other players held (805, 807) or a platform's fault beside
 them is not the machine's speed, and fails as it stands; the count at the
 end of test-all shows a machine that keeps finding itself too slow.
 
-As a module: busy_not_judged(o), line(script, where, o). As a program:
+A file can also keep its own verdict (a fault of its own that the file's
+bytes show, such as a cut AVI's header) while the machine, as it says with
+808 beside it, could not be counted on to show its first picture before the
+file ended: then no picture was seen, and the tables do not want one
+(picture_not_judged, said with picture_line).
+
+As a module: busy_not_judged(o), line(script, where, o),
+picture_not_judged(o), picture_line(script, where, o). As a program:
     busy_machine.py ROWS.jsonl SCRIPT WHERE
 prints the line for each such row of the JSON lines (a file's object a
 line) and nothing for the others.
@@ -37,6 +44,19 @@ def busy_not_judged(o):
 def line(script, where, o):
     return "%s%s: %s: %s not judged %s: %s" % (
         LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("codes"),
+        "; ".join(o.get("reasons") or []))
+
+
+def picture_not_judged(o):
+    """The file's own verdict stands, and it has no picture for the machine's 808."""
+    codes = o.get("codes")
+    return (o.get("verdict") in ("plays", "partial", "does not play") and isinstance(codes, list)
+            and 808 in codes and o.get("coverage") is None)
+
+
+def picture_line(script, where, o):
+    return "%s%s: %s: %s: its picture not judged [808], its verdict %s: %s" % (
+        LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("verdict"),
         "; ".join(o.get("reasons") or []))
 
 

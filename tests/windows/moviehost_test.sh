@@ -236,6 +236,7 @@ def under_mark(fault, o, before):
         print("KNOWN PLATFORM FAULT %s %s in moviehost_test.sh: quick: %s (%d marked checks met it)"
               % (platform, fault, o["file"], len(met)))
 if len(lines) != len(table): bad("expected %d lines, got %d" % (len(table), len(lines)))
+unseen = 0
 for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for i in order]):
     before = len(errors)
     o = json.loads(line)
@@ -244,6 +245,14 @@ for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for 
     if busy_machine.busy_not_judged(o) and str(o.get("file", "")).endswith(ending):
         print(busy_machine.line("moviehost_test.sh", "quick", o))
         continue
+    # its own verdict, but no picture: it ended before a machine that slow
+    # could be counted on to show one (808 beside its reasons). Neither a
+    # coverage nor a sheet is wanted, nor the platform's fault of a picture,
+    # and the report has a contact sheet fewer.
+    if coverage is not None and busy_machine.picture_not_judged(o) and str(o.get("file", "")).endswith(ending):
+        print(busy_machine.picture_line("moviehost_test.sh", "quick", o))
+        unseen += 1
+        coverage = fault = None
     for key, kind in [("file", str), ("verdict", str), ("reasons", list), ("warnings", list)]:
         if not isinstance(o.get(key), kind): bad(ending, "has no", key, "of type", kind.__name__)
     for key in ("length_s", "end_s", "coverage", "sheet"):
@@ -267,9 +276,12 @@ for line, (ending, verdict, words, coverage, fault) in zip(lines, [table[i] for 
 long = [json.loads(l)["file"] for i, l in zip(order, lines) if i in (9, 10)]
 long.sort(key=len)
 if [len(f) for f in long] != [254, 255]: bad("the long paths are", [len(f) for f in long], "characters")
+# the report's contact sheets are those of the files whose picture was seen
+open(sys.argv[1] + ".sheets", "w").write("%d\n" % (sum(1 for row in table if row[3] is not None) - unseen))
 print("\n".join(errors))
 sys.exit(1 if errors else 0)
 EOF
+sheets="$(cat "$work/quick.out.sheets" 2>/dev/null || echo 6)"
 [ -s "$work/report/index.html" ] || fail "quick: no report"
 # it opens from its folder: nothing on the page comes from elsewhere
 grep -Eiq '(src|href)="[a-z]+:|//' "$work/report/index.html" && fail "report: refers to something outside its folder"
@@ -293,7 +305,7 @@ if [ -x "$chromium" ]; then
     marked wine10-rectangle "$spilled" eval '[ "$(grep -o '"'"'class="verdict plays"'"'"' "$work/report.dom" | wc -l)" = 4 ] || fail "report: not four rows that play"'
     [ "$(grep -o 'class="verdict does-not-play"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six rows that do not play"
     marked wine10-rectangle "$spilled" eval 'grep -qF "picture covers" "$work/report.dom" || fail "report: the reason of the partial row is missing"' 
-    [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = 6 ] || fail "report: not six contact sheets"
+    [ "$(grep -o '<img class="sheet"' "$work/report.dom" | wc -l)" = "$sheets" ] || fail "report: not $sheets contact sheets"
     # Every reasons cell keeps room to read in a common browser window: the
     # page measured by a script added to a copy of it.
     sed 's|</body>|<script>const em = parseFloat(getComputedStyle(document.body).fontSize); const w = Math.min(...[...document.querySelectorAll("td.reasons")].map(td => td.getBoundingClientRect().width)); document.body.setAttribute("data-reasons-em", (w / em).toFixed(1));</script></body>|' \
@@ -309,12 +321,12 @@ if [ -x "$chromium" ]; then
     done
     browse --screenshot="$work/report.png" --window-size=1400,4000 >/dev/null
     ffmpeg -loglevel error -y -i "$work/report.png" -f rawvideo -pix_fmt rgb24 "$work/report.rgb" 2>/dev/null
-    python3 - "$work/report.rgb" <<'EOF' || fail "report: the contact sheets do not show in the browser"
+    python3 - "$work/report.rgb" "$sheets" <<'EOF' || fail "report: the contact sheets do not show in the browser"
 import sys
 data = open(sys.argv[1], "rb").read()
 grey = sum(1 for i in range(0, len(data) - 2, 3) if data[i] == data[i + 1] == data[i + 2] == 0x30)
-print("sheet background pixels in the shot:", grey)
-sys.exit(0 if grey > 5 * 20000 else 1)
+print("sheet background pixels in the shot:", grey, "for", sys.argv[2], "sheets")
+sys.exit(0 if grey > (int(sys.argv[2]) - 1) * 20000 else 1)
 EOF
 fi
 

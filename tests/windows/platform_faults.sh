@@ -91,10 +91,12 @@ marked() {  # FAULT SIGNATURE CHECK...
 }
 
 # watch_start EXE FILE: until watch_stop FILE, the backtraces of the Wine
-# prefix's processes (winedbg's "bt all") in FILE whenever a player of EXE
-# (EXE check --child) has lived 60 s, every 20 s at most: what a hung player
-# was doing, the signature of a fault that hangs one (wine-preroll-hang).
-# The prefix is MOVIE_WINEPREFIX, or the one beside EXE's folder.
+# prefix's processes (winedbg's "bt all") added to FILE whenever a player of
+# EXE (EXE check --child) has lived 60 s, every 20 s at most: what a hung
+# player was doing, the signature of a fault that hangs one
+# (wine-preroll-hang). Every look is kept: one taken as the hung player was
+# being stopped shows it no more. The prefix is MOVIE_WINEPREFIX, or the one
+# beside EXE's folder.
 watch_start() {  # EXE FILE
     rm -f "$2" "$2.stop"
     watch_players "$1" "$2" &
@@ -120,7 +122,10 @@ watch_players() {  # EXE FILE
     last=0
     while [ ! -e "$2.stop" ]; do
         if [ $(($(date +%s) - last)) -ge 20 ] && old_player "$1"; then
-            sh "$(dirname "$platform_fault_py")/prefix_backtraces.sh" "$watched_prefix" "$2"
+            at="$(date +%T)"
+            sh "$(dirname "$platform_fault_py")/prefix_backtraces.sh" "$watched_prefix" "$2.look"
+            { printf '== the prefix at %s\n' "$at"; cat "$2.look"; } >>"$2"
+            rm -f "$2.look"
             last=$(date +%s)
         fi
         sleep 2
