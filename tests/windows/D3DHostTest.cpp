@@ -192,11 +192,16 @@ TEST(D3DHost, PresentingWhileTheMoviePlaysSucceedsAndCompetesWithTheVideo)
 }
 
 // The same movie without Present. While the movie plays in a window that has
-// a device, the window gets WM_ERASEBKGND over and over (about once a frame):
-// a window that erases its background then blanks the video now and then; one
-// that leaves erasing shows the video in every sample.
+// a device, the window gets WM_ERASEBKGND over and over (about once a frame
+// the renderer draws: 44 to 57 in the 40 samples on an idle machine, 16 with
+// the machine loaded twice over, where frames are dropped; none where the
+// platform sends none): a window that erases its background then blanks the
+// video now and then; one that leaves erasing shows the video in every sample.
 TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
 {
+    // "over and over", whatever the frame rate the machine keeps: not once or
+    // twice, as when the window is shown or resized
+    const int kOverAndOver = 5;
     const struct {
         const char* what;
         bool erase;
@@ -233,7 +238,7 @@ TEST(D3DHost, WithoutPresentTheVideoIsSeenUnlessTheWindowErases)
                     plays, g_erasures);
         EXPECT_GE(samples, 10) << "the movie ended too soon to tell";
         movietest::KnownPlatformFault(movietest::kWine10NoEraseWhileAMoviePlays, [&] {
-            EXPECT_GT(g_erasures, samples / 2);
+            EXPECT_GE(g_erasures, kOverAndOver);
             if (c.erase) {
                 EXPECT_LT(video, samples);
             }
