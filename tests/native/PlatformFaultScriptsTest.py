@@ -223,5 +223,13 @@ check("picture_line", busy_machine.picture_line("T.sh", "quick", {"file": "Z:\\m
                                                                   "reasons": ["r", "s"]}),
       "NOT JUDGED ON A BUSY MACHINE T.sh: quick: c.avi: its picture not judged [808], its verdict partial: r; s")
 
+# machine_said: a code of the machine's among any others, for two runs of one
+# file that are then not held to each other
+for codes, said in (([802, 501], True), ([501], False), ([805], False), (None, False)):
+    check("machine_said %s" % codes, busy_machine.machine_said({"codes": codes}), said)
+check("not_compared_line", busy_machine.not_compared_line("T.sh", "jobs", {"file": "Z:\\m\\c.mp4", "verdict": "partial",
+                                                                            "codes": [802, 501]}),
+      "NOT JUDGED ON A BUSY MACHINE T.sh: jobs: c.mp4: partial [802, 501] in one of the two runs: their lines are not compared")
+
 print("\n".join(errors) if errors else "every case as the table has it")
 sys.exit(1 if errors else 0)

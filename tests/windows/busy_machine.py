@@ -22,7 +22,9 @@ file ended: then no picture was seen, and the tables do not want one
 (picture_not_judged, said with picture_line).
 
 As a module: busy_not_judged(o), line(script, where, o),
-picture_not_judged(o), picture_line(script, where, o). As a program:
+picture_not_judged(o), picture_line(script, where, o), and for two runs of
+one file, machine_said(o), not_compared_line(script, where, o). As a
+program:
     busy_machine.py ROWS.jsonl SCRIPT WHERE
 prints the line for each such row of the JSON lines (a file's object a
 line) and nothing for the others.
@@ -41,10 +43,17 @@ def busy_not_judged(o):
             and set(codes) <= MACHINE_CODES)
 
 
+def _said(script, where, o, what):
+    """The one shape of the lines: the test, where in it, the file's name, what of it."""
+    return "%s%s: %s: %s%s" % (LINE, script, where, str(o.get("file", "")).split("\\")[-1], what)
+
+
+def _reasons(o):
+    return "; ".join(o.get("reasons") or [])
+
+
 def line(script, where, o):
-    return "%s%s: %s: %s not judged %s: %s" % (
-        LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("codes"),
-        "; ".join(o.get("reasons") or []))
+    return _said(script, where, o, " not judged %s: %s" % (o.get("codes"), _reasons(o)))
 
 
 def picture_not_judged(o):
@@ -55,9 +64,18 @@ def picture_not_judged(o):
 
 
 def picture_line(script, where, o):
-    return "%s%s: %s: %s: its picture not judged [808], its verdict %s: %s" % (
-        LINE, script, where, str(o.get("file", "")).split("\\")[-1], o.get("verdict"),
-        "; ".join(o.get("reasons") or []))
+    return _said(script, where, o, ": its picture not judged [808], its verdict %s: %s" % (o.get("verdict"), _reasons(o)))
+
+
+def machine_said(o):
+    """The file's object carries a code of the machine's, beside whatever else."""
+    return bool(MACHINE_CODES & set(o.get("codes") or []))
+
+
+def not_compared_line(script, where, o):
+    """Two runs of one file, one of them (o) with the machine's codes: not held to each other."""
+    return _said(script, where, o, ": %s %s in one of the two runs: their lines are not compared"
+                 % (o.get("verdict"), o.get("codes")))
 
 
 def main(argv):

@@ -120,10 +120,9 @@ for f, a in by_file[0].items():
     b = by_file[1].get(f)
     # a run that the machine kept from judging the file says so with its
     # codes: what the two runs wrote of it is then not the same by right
-    said = next((o for o in (a, b) if o and busy_machine.MACHINE_CODES & set(o.get("codes", []))), None)
+    said = next((o for o in (a, b) if o and busy_machine.machine_said(o)), None)
     if said is not None:
-        print(busy_machine.LINE + "moviehost_jobs_test.sh: jobs: %s: %s %s in one of the two runs: their lines are "
-              "not compared" % (f.split("\\")[-1], said.get("verdict"), said.get("codes")))
+        print(busy_machine.not_compared_line("moviehost_jobs_test.sh", "jobs", said))
         continue
     if b is not None and untimed(a) != untimed(b):
         bad("--jobs 4 wrote", json.dumps(b)[:300], "\n  where --jobs 1 wrote", json.dumps(a)[:300])

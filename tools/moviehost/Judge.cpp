@@ -621,12 +621,13 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         partial.push_back(Make(ReasonCode::kDeclaresLonger, {}, {c.declaredLength, p.length}));
         cutSeen = true;
     }
+    // data past the end of the file is cut off, however near its end came
+    Reason cut{};
+    const bool cutInFile = c.runsPastEnd && CutOffReason(c, cut);
     // an early end that only the count from a late first picture shows is
     // said by the file's cut, where the file shows one: that names it best
-    Reason cutInFile{};
-    const bool earlyFromPlay = FarShort(j.end, p.length - late);
     if (j.hasEnd && p.hasLength &&
-        (earlyFromPlay || (EarlyAfterFirstPicture(f, j.end, late) && !(c.runsPastEnd && CutOffReason(c, cutInFile))))) {
+        (FarShort(j.end, p.length - late) || (EarlyAfterFirstPicture(f, j.end, late) && !cutInFile))) {
         if (isOtherFormat) {
             // no cut to blame: the file is not what its name says
             otherFormat.numbers = {j.end, p.length};
@@ -639,9 +640,7 @@ Judgement JudgeWhatWasSeen(const Facts& f)
         }
         cutSeen = true;
     }
-    // data past the end of the file is cut off, however near its end came
-    Reason cut{};
-    if (!cutSeen && c.runsPastEnd && CutOffReason(c, cut)) partial.push_back(cut);
+    if (!cutSeen && cutInFile) partial.push_back(cut);
     WholeFileNotes(c, j.notes);
     if (!p.ended && !p.windowGone && !p.quick) {
         // the end waited for is a budget: a machine that fell behind may not reach it
